@@ -1,0 +1,66 @@
+// RegexObject: compiles one pattern, runs it once over a subject text and keeps
+// the matches, answering questions about them by 1-based indexes.
+//
+// Pattern syntax and meaning are those of classic VBScript regular
+// expressions: "." matches any character but a line feed (a carriage return
+// included), \d and \w are ASCII only, a double-byte GBK character is one
+// character, a group that took no part reads as empty, a global run collects
+// non-overlapping matches left to right (stepping one character past an empty
+// match), and with `multiline` "^" and "$" also match at CR and LF line breaks.
+//
+// Texts in and out are GBK. Positions reported are 0-based byte offsets into
+// the GBK subject.
+//
+// Untrusted page text can never hang a run: a run that exceeds the engine's
+// match or depth limits fails as a whole (create() returns false, no matches),
+// in bounded time.
+//
+// An object is used on one thread at a time; separate objects are independent.
+#pragma once
+
+#include "web/Text.h"
+
+#include <memory>
+
+class RegexObject {
+public:
+    RegexObject();
+    ~RegexObject();
+    RegexObject(const RegexObject&) = delete;
+    RegexObject& operator=(const RegexObject&) = delete;
+
+    // Compiles `patternText` and runs it over `subjectText`, discarding what an
+    // earlier create() left. With `quoteMarker` every "#引号" in the pattern
+    // stands for a double quote. True when the run produced a match collection
+    // (also an empty one); false for a pattern the syntax rejects or a run that
+    // hit the engine's limits — then there are no matches.
+    bool create(const Text& patternText, const Text& subjectText, bool caseSensitive = false,
+                bool multiline = true, bool global = true, bool quoteMarker = false);
+
+    // The pattern as compiled (after the quote-marker step); empty before create().
+    Text pattern() const;
+
+    // The subject with its matches (every match when global, else the first)
+    // replaced by `replacementText`, in which "$1".."$99" name groups, "$&" the
+    // match and "$$" a dollar sign.
+    Text replace(const Text& replacementText) const;
+
+    int matchCount() const;
+
+    // Text of match `matchIndex`; empty for an index out of range. `position`,
+    // when given, receives the match's byte offset (0 for an empty text).
+    Text matchText(int matchIndex, int* position = nullptr) const;
+
+    // Text of group `groupIndex` of match `matchIndex`; empty when either is
+    // out of range or the group took no part. `position`, when given, receives
+    // the byte offset of the first occurrence of that text at or after the
+    // match's start (0 for an empty text, -2 when not found).
+    Text subMatchText(int matchIndex, int groupIndex, int* position = nullptr) const;
+
+    // Number of capturing groups of the pattern; 0 when there is no match.
+    int subMatchCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,61 @@
+// The program's text model and the text routines every part uses.
+//
+// A Text is a byte string in code page 936 (GBK); an absent text and an empty
+// text are the same. Bytes are raw bodies (pages before decoding, images,
+// torrent files). Positions are 1-based byte positions; a search that finds
+// nothing gives -1. Searches, replacements and splits step over a double-byte
+// character (a lead byte of 0x80 or above with the byte after it) as one unit,
+// so a match never starts on the trail byte of a Chinese character. Ignoring
+// case folds only the ASCII letters.
+//
+// All routines here are pure functions, safe on any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Text = std::string;
+using Bytes = std::string;
+
+// Byte length of the character that starts at 0-based offset `at`: 2 for a
+// lead byte of 0x80 or above that has a byte after it, else 1.
+int CharLength(const Text& text, size_t at);
+
+// ASCII letter case only; every other byte stays as it is.
+Text TextLower(const Text& text);
+Text TextUpper(const Text& text);
+
+// 1-based position of the first occurrence of `what` at or after `start`, or -1.
+// An empty `what` is never found.
+int TextFind(const Text& source, const Text& what, int start = 1, bool ignoreCase = false);
+
+// Every occurrence of `find` replaced by `replacement`, scanning left to right
+// without rescanning inserted text. An empty `find` changes nothing.
+Text TextReplace(const Text& source, const Text& find, const Text& replacement, bool ignoreCase = false);
+
+// Pieces between separators; empty pieces between separators are kept, an empty
+// piece after a final separator is dropped, an empty text gives no pieces.
+std::vector<Text> TextSplit(const Text& source, const Text& separator);
+
+// Removes ASCII spaces and the full-width space (A1 A1) at both ends; nothing else.
+Text TextTrim(const Text& text);
+
+// Decimal value of the leading digits ("12ab" -> 12); no digits give 0.
+int TextToInt(const Text& text);
+
+// The part of `source` after the first `startMarker` and before the next
+// `endMarker` after it; empty when either is missing. Case-sensitive. In both
+// markers the quote marker "#引号" stands for one double quote.
+Text TextBetween(const Text& source, const Text& startMarker, const Text& endMarker);
+
+// The trimmed text after the first ":"; empty when there is none.
+Text TextAfterColon(const Text& text);
+
+// URL splitting as the request routine connects: the lower-cased host (a query
+// right after the host stays part of it; a stray character before the scheme is
+// skipped because the host is found after the first "http://"), the port (443 for
+// "https" URLs without one, else 80), and the request target (path and query, "/"
+// when none).
+Text UrlHost(const Text& url, bool keepPort = false);
+int UrlPort(const Text& url);
+Text UrlPath(const Text& url);
