@@ -1,0 +1,1 @@
+// Page parsers live here.
