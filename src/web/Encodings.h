@@ -42,7 +42,10 @@ Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive,
 
 // The two borders of the program: GBK to and from UTF-16 (for the window
 // toolkit and the pattern engine) and UTF-8 (for tests and sources written in
-// UTF-8). Unmappable characters become "?".
+// UTF-8). Unmappable characters become "?". GbkToUtf16 turns each character
+// of the text (see CharLength) into exactly one UTF-16 unit, so the n-th
+// character of a GBK text is the n-th unit of its UTF-16 form; a pair that code
+// page 936 does not assign is one "?".
 std::u16string GbkToUtf16(const Text& text);
 Text Utf16ToGbk(const std::u16string& text);
 std::string GbkToUtf8(const Text& text);

@@ -4,9 +4,10 @@
 // text are the same. Bytes are raw bodies (pages before decoding, images,
 // torrent files). Positions are 1-based byte positions; a search that finds
 // nothing gives -1. Searches, replacements and splits step over a double-byte
-// character (a lead byte of 0x80 or above with the byte after it) as one unit,
-// so a match never starts on the trail byte of a Chinese character. Ignoring
-// case folds only the ASCII letters.
+// character (a lead byte 0x81..0xFE with the byte after it) as one unit, so a
+// match never starts on the trail byte of a Chinese character. 0x80 is the
+// single-byte euro sign of code page 936, not a lead byte. Ignoring case folds
+// only the ASCII letters.
 //
 // All routines here are pure functions, safe on any thread.
 #pragma once
@@ -18,7 +19,7 @@ using Text = std::string;
 using Bytes = std::string;
 
 // Byte length of the character that starts at 0-based offset `at`: 2 for a
-// lead byte of 0x80 or above that has a byte after it, else 1.
+// lead byte 0x81..0xFE that has a byte after it, else 1.
 int CharLength(const Text& text, size_t at);
 
 // ASCII letter case only; every other byte stays as it is.
@@ -26,7 +27,8 @@ Text TextLower(const Text& text);
 Text TextUpper(const Text& text);
 
 // 1-based position of the first occurrence of `what` at or after `start`, or -1.
-// An empty `what` is never found.
+// An empty `what` is never found. `start` is taken to be the first byte of a
+// character (a position an earlier search gave, or 1).
 int TextFind(const Text& source, const Text& what, int start = 1, bool ignoreCase = false);
 
 // Every occurrence of `find` replaced by `replacement`, scanning left to right
