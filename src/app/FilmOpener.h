@@ -1,0 +1,5 @@
+// Opening the film selected on MainWindow's current page: loads the detail
+// window, or reloads its contents when it is loaded. Window thread only.
+#pragma once
+
+void OpenFilm();

@@ -1,0 +1,216 @@
+#include "app/MainWindow.h"
+
+#include "app/CloseButton.h"
+#include "app/Companions.h"
+#include "app/FilmOpener.h"
+#include "app/NoticeWindow.h"
+#include "app/ReportList.h"
+#include "app/RowHeightHook.h"
+#include "catalogue/HomeListLoader.h"
+#include "catalogue/SiteSearch.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+QPointer<MainWindow> g_instance;
+
+const std::vector<ListColumn> kFilmColumns = {
+    {"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}, {"链接", 0}};
+
+const char* const kPageNames[3] = {"火热下载", "新片推荐", "搜索结果"};
+
+QPixmap LogoPicture()
+{
+    QPixmap logo(48, 48);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xe8, 0x5d, 0x2c));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 44, 44), 10, 10);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(30);
+    p.setFont(font);
+    p.drawText(QRectF(0, 0, 48, 48), Qt::AlignCenter, QStringLiteral("V"));
+    return logo;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Velmora助手"));
+    setFixedSize(320, 652);
+    move(50, 50);
+    buildLayout();
+    connectEvents();
+}
+
+MainWindow::~MainWindow() = default;
+
+MainWindow* MainWindow::instance()
+{
+    return g_instance.data();
+}
+
+void MainWindow::buildLayout()
+{
+    auto* caption = new QLabel(QStringLiteral("Velmora助手   反馈邮箱 help@velmora.net"), this);
+    caption->setObjectName(QStringLiteral("透明标签1"));
+    caption->setGeometry(8, 3, 176, 16);
+
+    auto* close = new CloseButton(this);
+    close->setGeometry(298, 7, 13, 13);
+    connect(close, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+
+    auto* strip = new QLabel(this);
+    strip->setObjectName(QStringLiteral("图片框1"));
+    strip->setGeometry(8, 24, 304, 56);
+    strip->setAccessibleName(QStringLiteral("标题栏"));
+    strip->setStyleSheet(QStringLiteral(
+        "#图片框1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f4f7f, stop:1 #5a86c2);"
+        " border-radius: 4px; }"));
+
+    auto* logo = new QLabel(strip);
+    logo->setObjectName(QStringLiteral("图片框2"));
+    logo->setGeometry(5, 4, 48, 48);
+    logo->setPixmap(LogoPicture());
+    logo->setAccessibleName(QStringLiteral("Velmora助手标志"));
+
+    auto* brand = new QLabel(QStringLiteral("Velmora助手"), strip);
+    brand->setObjectName(QStringLiteral("透明标签2"));
+    brand->setGeometry(65, 6, 204, 41);
+    brand->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: bold;"));
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("编辑框_搜索"));
+    search_->setGeometry(8, 89, 224, 26);
+    search_->setAccessibleName(QStringLiteral("搜索框"));
+    search_->setPlaceholderText(QStringLiteral("片名或导演"));
+
+    searchButton_ = new QPushButton(QStringLiteral("搜索"), this);
+    searchButton_->setObjectName(QStringLiteral("超级按钮1"));
+    searchButton_->setGeometry(239, 89, 72, 26);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("高级选择夹1"));
+    tabs_->setGeometry(8, 123, 303, 520);
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setFixedHeight(22);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->setAccessibleName(QStringLiteral("影片列表"));
+    for (int page = 0; page < 3; ++page) {
+        auto* list = new ReportList(kFilmColumns, nullptr);
+        list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
+        list->setAccessibleName(QString::fromUtf8(kPageNames[page]));
+        tabs_->addTab(list, QString::fromUtf8(kPageNames[page]));
+        list->setFixedSize(303, 498);
+        lists_[page] = list;
+    }
+
+    menu_ = new QMenu(QStringLiteral("菜单"), this);
+    menu_->setObjectName(QStringLiteral("菜单"));
+    menu_->addAction(QStringLiteral("BT下载"), this, &MainWindow::openFilm);
+    menu_->addAction(QStringLiteral("刷新列表"), this, &MainWindow::refresh);
+
+    setTabOrder(close, search_);
+    setTabOrder(search_, searchButton_);
+    setTabOrder(searchButton_, tabs_);
+    setTabOrder(tabs_, lists_[0]);
+}
+
+void MainWindow::connectEvents()
+{
+    connect(searchButton_, &QPushButton::clicked, this, &MainWindow::search);
+    connect(search_, &QLineEdit::returnPressed, this, &MainWindow::search);
+    for (int page = 0; page < 3; ++page) {
+        connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
+        connect(lists_[page], &ReportList::activatedByKey, this, [this, page] { listClicked(page); });
+        connect(lists_[page], &ReportList::rightClicked, this,
+                [this, page](QPoint at) { listRightClicked(page, at); });
+    }
+}
+
+void MainWindow::created()
+{
+    for (ReportList* list : lists_)
+        RowHeightHook::setRowHeight(list, 25);
+    StartHomeListLoader(HomeListTarget::Both);
+}
+
+int MainWindow::currentPage() const
+{
+    return tabs_->currentIndex();
+}
+
+void MainWindow::setCurrentPage(int page)
+{
+    tabs_->setCurrentIndex(page);
+}
+
+ReportList* MainWindow::filmList(int page) const
+{
+    return page >= 0 && page < 3 ? lists_[page] : nullptr;
+}
+
+void MainWindow::search()
+{
+    if (search_->text().isEmpty()) {
+        ShowNotice(kNoticeEmptySearch, false);
+        return;
+    }
+    setCurrentPage(2);
+    StartSiteSearch();
+}
+
+void MainWindow::openFilm()
+{
+    OpenFilm();
+}
+
+void MainWindow::refresh()
+{
+    const int page = currentPage();
+    if (page == 0 || page == 1) {
+        lists_[page]->deleteAllRows();
+        StartHomeListLoader(page == 0 ? HomeListTarget::HotDownloads : HomeListTarget::NewRecommendations);
+    }
+}
+
+void MainWindow::listClicked(int page)
+{
+    if (lists_[page]->rowCount() > 0)
+        openFilm();
+}
+
+void MainWindow::listRightClicked(int page, QPoint globalPos)
+{
+    if (page == 0 || lists_[page]->rowCount() > 0)
+        menu_->popup(globalPos);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    DockCompanions(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QCoreApplication::exit(0);
+}

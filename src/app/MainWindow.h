@@ -1,0 +1,57 @@
+// MainWindow: the start-up window with the search box and the three film
+// lists (hot downloads, new recommendations, search results) on a tab control.
+// Window thread only.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class ReportList;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The loaded MainWindow, or null.
+    static MainWindow* instance();
+
+    // The creation steps: the lists' row heights, then the home lists' loader.
+    void created();
+
+    // 0 "火热下载", 1 "新片推荐", 2 "搜索结果".
+    int currentPage() const;
+    void setCurrentPage(int page);
+    ReportList* filmList(int page) const;  // null outside 0..2
+    QLineEdit* searchBox() const { return search_; }
+    QMenu* popupMenu() const { return menu_; }
+
+public slots:
+    void search();    // the search button and Enter in the search box
+    void openFilm();  // a click on a film or "BT下载"
+    void refresh();   // "刷新列表"
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectEvents();
+    void listClicked(int page);
+    void listRightClicked(int page, QPoint globalPos);
+
+    QLineEdit* search_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    ReportList* lists_[3] = {};
+    QMenu* menu_ = nullptr;
+};
+
+// The columns of the three film lists: number, title, rating, hidden detail URL.
+enum FilmListColumns : int { kFilmNumber = 0, kFilmTitle = 1, kFilmRating = 2, kFilmLink = 3 };

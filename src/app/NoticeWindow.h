@@ -1,0 +1,48 @@
+// The program's message box: a one-line text and an OK button "确定".
+//
+// A caller names the message by its kind; the window's creation picks the text
+// and the place that belong to it (relative to MainWindow or to the subtitle
+// window) and sets NoticeKind back to 0. A kind outside the table leaves the
+// window in its layout state (place 50,50, the text of kind 1) and NoticeKind
+// as it was.
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+
+class QLabel;
+class QPushButton;
+
+enum NoticeKinds : int {
+    kNoticeEmptySearch = 1,      // "请输入要搜索的片名或导演"
+    kNoticeNoSubtitleNeeded = 2, // "国产影片不需要字幕哦"
+    kNoticeSelectSubtitle = 3,   // "请先选中要下载的字幕"
+    kNoticeNoSubtitles = 4,      // "当前影片无可用字幕下载"
+    kNoticeNothingFound = 5,     // "找不到与<" + search box text + ">相关的内容"
+    kNoticeSelectTorrent = 6,    // "请先选中要下载的BT文件"
+    kNoticeDownloadFailed = 7,   // "BT文件下载失败，请稍后重试"
+    kNoticeSaveFailed = 8,       // "文件无法保存，请换个位置"
+};
+
+// The pending message; read and reset by NoticeWindow's creation.
+extern std::atomic<int> NoticeKind;
+
+class NoticeWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Creation: places the window and sets its text from NoticeKind.
+    explicit NoticeWindow(QWidget* parent = nullptr);
+
+    QString text() const;
+
+private:
+    QLabel* label_;
+    QPushButton* ok_;
+};
+
+// Any thread. Sets NoticeKind to `kind` and loads NoticeWindow, both on the
+// window thread in one step, so two callers cannot mix their kinds. Modal: the
+// caller (a worker too) waits until the user closes the notice. Not modal:
+// returns once the notice is shown.
+void ShowNotice(int kind, bool modal);

@@ -1,0 +1,83 @@
+#include "app/Program.h"
+
+#include "app/MainWindow.h"
+#include "app/RowHeightHook.h"
+#include "app/RunDirectory.h"
+#include "app/SiteConfig.h"
+#include "app/Workers.h"
+#include "demo/DemoSite.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Window placement needs a platform that lets a program place its windows:
+// prefer X11 (also through XWayland) unless the user chose a platform.
+void PreferPlaceableWindows()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+bool ShutdownProgram()
+{
+    const bool workersEnded = StopAllWorkers();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        delete window;
+    RowHeightHook::releaseRegistry();
+    return workersEnded;
+}
+
+int RunProgram(int argc, char** argv)
+{
+    StartOptions options;
+    QString output;
+    bool exitNow = false;
+    const int parsed = ParseStartOptions(Arguments(argc, argv), options, output, exitNow);
+    if (exitNow) {
+        std::fputs(output.toLocal8Bit().constData(), parsed == 0 ? stdout : stderr);
+        return parsed;
+    }
+
+    PreferPlaceableWindows();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora助手"));
+
+    DemoSite demo;
+    SiteHosts hosts = ResolveSiteHosts(options.given, ConfigFilePath());
+    if (options.demo) {
+        if (!demo.start()) {
+            std::fputs("The demo site could not start: no free port on 127.0.0.1.\n", stderr);
+            return 1;
+        }
+        hosts = {demo.host(), demo.host(), demo.host()};
+    }
+    SetSiteHosts(hosts);
+
+    auto* window = new MainWindow();
+    window->show();
+    window->created();
+
+    const int code = QApplication::exec();
+    if (!ShutdownProgram()) {
+        // A worker is stuck outside any request; do not wait on it forever.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
+}

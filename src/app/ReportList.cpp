@@ -1,0 +1,136 @@
+#include "app/ReportList.h"
+
+#include "app/GbkQt.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kExactTextRole = Qt::UserRole + 1;
+
+// Gives every row of its list the list's fixed height.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(const ReportList* list) : QStyledItemDelegate(const_cast<ReportList*>(list)), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (list_->rowHeight() > 0)
+            size.setHeight(list_->rowHeight());
+        return size;
+    }
+
+private:
+    const ReportList* list_;
+};
+
+} // namespace
+
+ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new FixedHeightDelegate(this));
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+
+    setColumnCount(static_cast<int>(columns.size()));
+    QStringList headers;
+    for (const auto& c : columns)
+        headers << QString::fromUtf8(c.header);
+    setHeaderLabels(headers);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        if (columns[i].width == 0)
+            setColumnHidden(i, true);
+        else
+            setColumnWidth(i, columns[i].width);
+    }
+}
+
+int ReportList::rowCount() const
+{
+    return topLevelItemCount();
+}
+
+int ReportList::appendRow()
+{
+    auto* item = new QTreeWidgetItem(this);
+    return indexOfTopLevelItem(item);
+}
+
+void ReportList::setCell(int row, int column, const Text& text)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item || column < 0 || column >= columnCount())
+        return;
+    item->setText(column, ToQString(text));
+    item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+Text ReportList::cell(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (!item || column < 0 || column >= columnCount())
+        return {};
+    return item->data(column, kExactTextRole).toByteArray().toStdString();
+}
+
+void ReportList::deleteAllRows()
+{
+    clear();
+}
+
+int ReportList::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> items = selectedItems();
+    return items.isEmpty() ? -1 : indexOfTopLevelItem(items.first());
+}
+
+void ReportList::selectRow(int row)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        setCurrentItem(item);
+    else
+        clearSelection();
+}
+
+void ReportList::setRowHeight(int height)
+{
+    rowHeight_ = height;
+    // Make the view measure its rows again now, not at the next layout pass.
+    scheduleDelayedItemsLayout();
+    executeDelayedItemsLayout();
+    viewport()->update();
+}
+
+void ReportList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit leftClicked();
+    else if (event->button() == Qt::RightButton)
+        emit rightClicked(event->globalPosition().toPoint());
+}
+
+void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit activatedByKey();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}

@@ -1,0 +1,52 @@
+// A report-style list view: rows of text cells under column headers, the
+// program's one kind of list. Window thread only.
+//
+// Each cell keeps the exact GBK text it was given (cell() returns it byte for
+// byte) and shows it converted. A column of width 0 is hidden. The row height
+// is fixed per list (setRowHeight) and in effect as soon as the call returns.
+#pragma once
+
+#include "web/Text.h"
+
+#include <QTreeWidget>
+#include <vector>
+
+struct ListColumn {
+    const char* header;  // UTF-8
+    int width;           // pixels; 0 hides the column
+};
+
+class ReportList : public QTreeWidget {
+    Q_OBJECT
+public:
+    ReportList(const std::vector<ListColumn>& columns, QWidget* parent);
+
+    int rowCount() const;
+    int appendRow();  // at the end; returns the new row's index
+    void setCell(int row, int column, const Text& text);
+    Text cell(int row, int column) const;  // empty outside the list
+    void deleteAllRows();
+    int selectedRow() const;  // -1 when none
+    void selectRow(int row);
+
+    void setRowHeight(int height);
+    int rowHeight() const { return rowHeight_; }
+
+signals:
+    // A left click anywhere in the list (on a row or not), after the click
+    // selected its row.
+    void leftClicked();
+    // Enter or Return pressed on the list: the keyboard's way to open a row.
+    void activatedByKey();
+    // A right click anywhere in the list, at that global position.
+    void rightClicked(QPoint globalPos);
+    void doubleClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int rowHeight_ = 0;
+};

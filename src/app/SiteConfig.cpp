@@ -1,0 +1,139 @@
+#include "app/SiteConfig.h"
+
+#include <QCommandLineParser>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+QMutex g_lock;
+SiteHosts g_hosts = DefaultSiteHosts();
+
+Text ToHostText(const QString& host)
+{
+    return host.trimmed().toLower().toStdString();
+}
+
+} // namespace
+
+SiteHosts DefaultSiteHosts()
+{
+    return {"www.velmora.net", "www.velmora-zimu.net", "movie.douban.com"};
+}
+
+SiteHosts GetSiteHosts()
+{
+    QMutexLocker lock(&g_lock);
+    return g_hosts;
+}
+
+void SetSiteHosts(const SiteHosts& hosts)
+{
+    QMutexLocker lock(&g_lock);
+    g_hosts = hosts;
+}
+
+Text CatalogueHost() { return GetSiteHosts().catalogue; }
+Text SubtitleHost() { return GetSiteHosts().subtitle; }
+Text ReviewHost() { return GetSiteHosts().review; }
+
+bool IsValidHost(const QString& host)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9._-]+(?::(\\d{1,5}))?$"));
+    const QRegularExpressionMatch m = form.match(host.trimmed());
+    if (!m.hasMatch())
+        return false;
+    if (m.capturedLength(1) > 0) {
+        const int port = m.captured(1).toInt();
+        return port >= 1 && port <= 65535;
+    }
+    return true;
+}
+
+void ReadSiteHostsFromIni(const QString& iniPath, SiteHosts& hosts)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("sites"));
+    const struct {
+        const char* key;
+        Text* host;
+    } keys[] = {{"catalogue", &hosts.catalogue}, {"subtitle", &hosts.subtitle}, {"review", &hosts.review}};
+    for (const auto& k : keys) {
+        const QString value = ini.value(QString::fromLatin1(k.key)).toString();
+        if (!value.isEmpty() && IsValidHost(value))
+            *k.host = ToHostText(value);
+    }
+}
+
+int ParseStartOptions(const QStringList& arguments, StartOptions& options, QString& output, bool& exitNow)
+{
+    exitNow = false;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Velmora助手: browse the film catalogue, its search, film details and torrents."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Serve the built-in demo site on 127.0.0.1 and use it for all three sites."));
+    const QCommandLineOption catalogue(QStringLiteral("catalogue-host"),
+                                       QStringLiteral("Catalogue site host (default %1).")
+                                           .arg(QString::fromStdString(DefaultSiteHosts().catalogue)),
+                                       QStringLiteral("HOST[:PORT]"));
+    const QCommandLineOption subtitle(QStringLiteral("subtitle-host"),
+                                      QStringLiteral("Subtitle site host (default %1).")
+                                          .arg(QString::fromStdString(DefaultSiteHosts().subtitle)),
+                                      QStringLiteral("HOST[:PORT]"));
+    const QCommandLineOption review(QStringLiteral("review-host"),
+                                    QStringLiteral("Review service host (default %1).")
+                                        .arg(QString::fromStdString(DefaultSiteHosts().review)),
+                                    QStringLiteral("HOST[:PORT]"));
+    parser.addOptions({help, demo, catalogue, subtitle, review});
+
+    if (!parser.parse(arguments)) {
+        output = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
+        exitNow = true;
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        output = parser.helpText() + QStringLiteral(
+            "\nHosts not given as options are read from section [sites] of config.ini\n"
+            "beside the program (keys catalogue, subtitle, review), else the defaults apply.\n");
+        exitNow = true;
+        return 0;
+    }
+
+    options = StartOptions{};
+    options.demo = parser.isSet(demo);
+    const struct {
+        const QCommandLineOption* option;
+        Text* host;
+    } given[] = {{&catalogue, &options.given.catalogue},
+                 {&subtitle, &options.given.subtitle},
+                 {&review, &options.given.review}};
+    for (const auto& g : given) {
+        if (!parser.isSet(*g.option))
+            continue;
+        const QString value = parser.value(*g.option);
+        if (!IsValidHost(value)) {
+            output = QStringLiteral("Not a host name or HOST:PORT: %1\n").arg(value);
+            exitNow = true;
+            return 2;
+        }
+        *g.host = ToHostText(value);
+    }
+    return 0;
+}
+
+SiteHosts ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)
+{
+    SiteHosts hosts = DefaultSiteHosts();
+    ReadSiteHostsFromIni(iniPath, hosts);
+    if (!given.catalogue.empty())
+        hosts.catalogue = given.catalogue;
+    if (!given.subtitle.empty())
+        hosts.subtitle = given.subtitle;
+    if (!given.review.empty())
+        hosts.review = given.review;
+    return hosts;
+}

@@ -1,0 +1,51 @@
+// The three sites the program reads: the catalogue, the subtitle site and the
+// review service, each a host name that may carry ":port".
+//
+// Where they come from, first found wins per host: the command-line options
+// --catalogue-host, --subtitle-host, --review-host (HOST[:PORT]); the keys
+// catalogue, subtitle and review of section [sites] in "config.ini" beside the
+// program; the defaults below. --demo points all three at the built-in demo site.
+//
+// The current hosts are set once at start-up (and by tests) and read from any
+// thread.
+#pragma once
+
+#include "web/Text.h"
+
+#include <QString>
+#include <QStringList>
+
+struct SiteHosts {
+    Text catalogue;
+    Text subtitle;
+    Text review;
+};
+
+SiteHosts DefaultSiteHosts();
+SiteHosts GetSiteHosts();
+void SetSiteHosts(const SiteHosts& hosts);
+
+Text CatalogueHost();
+Text SubtitleHost();
+Text ReviewHost();
+
+// True for "name" or "name:port" with a port from 1 to 65535: letters,
+// digits, '.', '-' and '_' in the name, nothing else.
+bool IsValidHost(const QString& host);
+
+// Replaces the hosts that [sites] of the INI file names; others stay.
+void ReadSiteHostsFromIni(const QString& iniPath, SiteHosts& hosts);
+
+struct StartOptions {
+    bool demo = false;
+    SiteHosts given;  // hosts named on the command line; empty where not given
+};
+
+// Parses the program's arguments (arguments[0] is the program); needs no
+// application object. On --help fills `output` with the usage text and returns
+// 0 with `exitNow` set; on a bad option or host fills `output` with the error
+// and returns 2 with `exitNow` set; otherwise fills `options`.
+int ParseStartOptions(const QStringList& arguments, StartOptions& options, QString& output, bool& exitNow);
+
+// The hosts to use: those given, else those of the INI file, else the defaults.
+SiteHosts ResolveSiteHosts(const SiteHosts& given, const QString& iniPath);
