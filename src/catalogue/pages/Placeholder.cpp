@@ -1,1 +1,0 @@
-// Page parsers live here.
