@@ -1,0 +1,133 @@
+#include "catalogue/pages/DetailPage.h"
+
+#include "pattern/RegexObject.h"
+#include "web/Encodings.h"
+
+namespace {
+
+// The page's field names are followed by an ASCII ":"; the labels of the
+// detail text use the full-width "：".
+struct DetailPatterns {
+    Text torrentLink;
+    Text poster;
+    Text alias;
+    Text tag;
+    Text region;
+    Text year;
+    Text director;
+    Text writer;
+    Text cast;
+    Text id;
+
+    Text aliasLabel;
+    Text tagLabel;
+    Text regionLabel;
+    Text yearLabel;
+    Text directorLabel;
+    Text writerLabel;
+    Text castLabel;
+};
+
+const DetailPatterns& Patterns()
+{
+    static const DetailPatterns patterns{
+        R"re( href="(.*?)" title="(.*?)" target="_blank">)re",
+        R"re(src=(.*?\.jpg)")re",
+        Utf8ToGbk(R"re(又名:<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)")re"),
+        Utf8ToGbk(R"re(标签:<a title="(.*?)".*?target)re"),
+        Utf8ToGbk(R"re(地区:<a title="(.*?)".*?target)re"),
+        Utf8ToGbk(R"re(年份:<a title="(\d+)".*?target)re"),
+        Utf8ToGbk(R"re(导演:<a title="(.*?)".*?target)re"),
+        Utf8ToGbk(R"re(编剧:<a title="(.*?)" target)re"),
+        Utf8ToGbk(R"re(>主演:<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)")re"),
+        R"re(id=(\d+)&uhash=(.*))re",
+
+        Utf8ToGbk("又名： "),
+        Utf8ToGbk("标签：  "),
+        Utf8ToGbk("地区：  "),
+        Utf8ToGbk("年份：  "),
+        Utf8ToGbk("导演：  "),
+        Utf8ToGbk("编剧：  "),
+        Utf8ToGbk("主演：  "),
+    };
+    return patterns;
+}
+
+constexpr int kCastNames = 7;
+
+// Group 1 of match 1 of `pattern` over `page`.
+Text FirstField(const Text& pattern, const Text& page)
+{
+    RegexObject field;
+    field.create(pattern, page);
+    return field.subMatchText(1, 1);
+}
+
+}  // namespace
+
+FilmDetail ParseDetailPage(const Text& page)
+{
+    const DetailPatterns& p = Patterns();
+    FilmDetail detail;
+
+    RegexObject links;
+    links.create(p.torrentLink, page);
+    detail.firstTorrentLink = links.subMatchText(1, 1);
+
+    detail.posterUrl = FirstField(p.poster, page);
+
+    RegexObject alias;
+    alias.create(p.alias, page);
+    const Text alias1 = alias.subMatchText(1, 1);
+    const Text alias2 = alias.subMatchText(1, 2);
+
+    const Text tag = FirstField(p.tag, page);
+    detail.region = FirstField(p.region, page);
+    const Text year = FirstField(p.year, page);
+    const Text director = FirstField(p.director, page);
+    const Text writer = FirstField(p.writer, page);
+
+    RegexObject cast;
+    cast.create(p.cast, page);
+    Text castLine = p.castLabel;
+    for (int g = 1; g <= kCastNames; ++g) {
+        if (g > 1)
+            castLine += "  ";
+        castLine += cast.subMatchText(1, g);
+    }
+
+    detail.titleLine = p.aliasLabel + alias1 + "  " + alias2;
+    detail.detailText = detail.titleLine + "\r\n" +
+                        p.tagLabel + tag + "\r\n" +
+                        p.regionLabel + detail.region + "\r\n" +
+                        p.yearLabel + year + "\r\n" +
+                        p.directorLabel + director + "\r\n" +
+                        p.writerLabel + writer + "\r\n" +
+                        castLine;
+
+    const int count = links.matchCount();
+    detail.torrents.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        TorrentRow row;
+        row.title = links.subMatchText(i, 2);
+        // "(.*)" runs to the end of the address, so there is one match at most.
+        RegexObject idAndHash;
+        idAndHash.create(p.id, links.subMatchText(i, 1));
+        for (int j = 1; j <= idAndHash.matchCount(); ++j) {
+            row.id = idAndHash.subMatchText(j, 1);
+            row.uhash = idAndHash.subMatchText(j, 2);
+        }
+        detail.torrents.push_back(std::move(row));
+    }
+    return detail;
+}
+
+Text TorrentDownloadUrl(const Text& catalogueHost)
+{
+    return "http://" + catalogueHost + "/download1.php";
+}
+
+Text TorrentDownloadBody(const Text& id, const Text& uhash)
+{
+    return "action=download&id=" + id + "&uhash=" + uhash + "&imageField.x=81&imageField.y=26";
+}

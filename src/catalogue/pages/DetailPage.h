@@ -1,0 +1,37 @@
+// A film's detail page of the catalogue site, and the torrent download form.
+// Pure functions over GBK page text; safe on any thread.
+#pragma once
+
+#include "web/Text.h"
+
+#include <vector>
+
+// One link of the detail page that has an address, a title and target "_blank"
+// in that order; not every such link is a torrent.
+struct TorrentRow {
+    Text title;  // the link's title attribute
+    Text id;     // digits after "id=" in the address; empty when the address has no "id=N&uhash="
+    Text uhash;  // everything after "&uhash=" to the end of the address, further parameters included
+};
+
+struct FilmDetail {
+    Text firstTorrentLink;  // address of the first such link (site-relative)
+    Text posterUrl;         // poster address as captured; starts with a double quote when the page quotes it
+    Text region;            // the first region named on the page
+    Text titleLine;         // "又名： " + alias 1 + "  " + alias 2
+    Text detailText;        // seven labelled lines joined by CR LF, no line end after the last
+    std::vector<TorrentRow> torrents;  // every link as above, in page order
+};
+
+// Fields the page lacks read as empty: their lines show the label and the
+// separating spaces only. The alias line needs four alias links after "又名:"
+// and the cast line seven names after "主演:", each on one line; the cast line
+// shows the first seven names. An empty page gives every field empty.
+FilmDetail ParseDetailPage(const Text& page);
+
+// "http://" + host + "/download1.php"
+Text TorrentDownloadUrl(const Text& catalogueHost);
+
+// "action=download&id=" + id + "&uhash=" + uhash + "&imageField.x=81&imageField.y=26",
+// id and uhash inserted as they stand.
+Text TorrentDownloadBody(const Text& id, const Text& uhash);

@@ -1,0 +1,11 @@
+// One film of the catalogue site's film lists (home lists and search results):
+// the texts of columns 1, 2 and 3 of the program's film lists.
+#pragma once
+
+#include "web/Text.h"
+
+struct FilmRow {
+    Text title;   // as the site shows it (home page: markup inside the link kept)
+    Text rating;  // Douban rating text as captured; empty when the page had none for this row
+    Text url;     // "http://" + catalogue host + "/subject/" + numeric id + ".html"
+};

@@ -1,0 +1,46 @@
+#include "catalogue/pages/HomePage.h"
+
+#include "pattern/RegexObject.h"
+
+namespace {
+
+// The film link must end a CR LF line: the pattern's last character is a real
+// carriage return.
+const Text& FilmPattern()
+{
+    static const Text pattern = R"re(<a href="/subject/(\d+)\.html" target="_blank">(.*?)</a>)re" "\r";
+    return pattern;
+}
+
+const Text& RatingPattern()
+{
+    static const Text pattern = R"re("allstar.*?"></span>(\d+\.\d+))re";
+    return pattern;
+}
+
+}  // namespace
+
+Text HomePageUrl(const Text& catalogueHost)
+{
+    return "http://" + catalogueHost;
+}
+
+std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
+{
+    RegexObject films;
+    RegexObject ratings;
+    films.create(FilmPattern(), page);
+    ratings.create(RatingPattern(), page);
+
+    std::vector<FilmRow> rows;
+    const int count = films.matchCount();
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        FilmRow row;
+        row.title = films.subMatchText(i, 2);
+        row.rating = ratings.subMatchText(i, 1);
+        row.url = "http://" + catalogueHost + "/subject/" + films.subMatchText(i, 1) + ".html";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}

@@ -1,0 +1,16 @@
+#include "catalogue/pages/TorrentFile.h"
+
+#include <libtorrent/bdecode.hpp>
+#include <libtorrent/error_code.hpp>
+
+bool IsTorrentFile(const Bytes& bytes)
+{
+    if (bytes.empty())
+        return false;
+    lt::error_code error;
+    const lt::bdecode_node root =
+        lt::bdecode(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), error);
+    if (error || root.type() != lt::bdecode_node::dict_t)
+        return false;
+    return root.dict_find_dict("info").type() == lt::bdecode_node::dict_t;
+}
