@@ -1,1 +1,342 @@
 #include "pattern/RegexObject.h"
+
+#include "pattern/VbPatternTranslator.h"
+#include "pattern/WideSubject.h"
+#include "web/Encodings.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Engine limits for one match call; a run that reaches any of them fails as a
+// whole. The match limit (10 M backtracking steps) stops a catastrophic pattern
+// within tens of milliseconds with JIT. The JIT stack is a reservation that
+// takes memory only as it is used; 64 MiB lets a repeated group run over a few
+// million characters (about 20-40 bytes per repetition). A call that still
+// overflows it is retried by the interpreter, whose backtracking memory is
+// capped at 64 MiB (about 300 000 repetitions).
+constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kDepthLimit = 10'000'000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+constexpr size_t kJitStackStart = 32 * 1024;
+constexpr size_t kJitStackMax = 64 * 1024 * 1024;
+
+constexpr uint32_t kUnset = std::numeric_limits<uint32_t>::max();
+
+struct CodeFree { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
+struct CompileContextFree { void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); } };
+struct MatchContextFree { void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); } };
+struct MatchDataFree { void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); } };
+struct JitStackFree { void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); } };
+
+using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
+using CompileContextPtr = std::unique_ptr<pcre2_compile_context, CompileContextFree>;
+using MatchContextPtr = std::unique_ptr<pcre2_match_context, MatchContextFree>;
+using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataFree>;
+using JitStackPtr = std::unique_ptr<pcre2_jit_stack, JitStackFree>;
+
+// "#引号" in GBK.
+const Text kQuoteMarker = "#\xD2\xFD\xBA\xC5";
+
+// '#' is never a GBK trail byte, so a plain byte search finds the marker only
+// where it starts a character.
+Text ReplaceQuoteMarker(const Text& pattern)
+{
+    Text out;
+    out.reserve(pattern.size());
+    size_t at = 0;
+    while (true) {
+        const size_t hit = pattern.find(kQuoteMarker, at);
+        if (hit == Text::npos) break;
+        out.append(pattern, at, hit - at);
+        out += '"';
+        at = hit + kQuoteMarker.size();
+    }
+    out.append(pattern, at, Text::npos);
+    return out;
+}
+
+bool IsAsciiLetter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+
+// Compares `what` with `source` at byte `at` a character at a time; with
+// `ignoreCase`, single-byte ASCII letters match their other case (never the
+// bytes of a double-byte character).
+bool SameTextAt(const Text& source, size_t at, const Text& what, bool ignoreCase)
+{
+    size_t j = 0;
+    while (j < what.size()) {
+        if (at >= source.size()) return false;
+        const size_t length = GbkCharLength(what, j);
+        if (GbkCharLength(source, at) != length) return false;
+        if (length == 1) {
+            auto a = static_cast<unsigned char>(source[at]);
+            auto b = static_cast<unsigned char>(what[j]);
+            if (a != b && !(ignoreCase && IsAsciiLetter(a) && (a | 0x20) == (b | 0x20))) return false;
+        } else if (source.compare(at, 2, what, j, 2) != 0) {
+            return false;
+        }
+        at += length;
+        j += length;
+    }
+    return true;
+}
+
+// Byte offset of the first occurrence of `what` at or after `from`, stepping a
+// character at a time; -2 when there is none.
+int FindFrom(const Text& source, const Text& what, size_t from, bool ignoreCase)
+{
+    for (size_t at = from; at < source.size(); at += GbkCharLength(source, at)) {
+        if (SameTextAt(source, at, what, ignoreCase)) return static_cast<int>(at);
+    }
+    return -2;
+}
+
+}  // namespace
+
+struct RegexObject::State {
+    Text pattern;
+    Text subject;
+    bool ignoreCase = true;
+    bool succeeded = false;
+    int groupCount = 0;
+    int matchCount = 0;
+    // Per match, groupCount + 1 pairs of byte offsets into `subject` (the whole
+    // match first); kUnset for a group that took no part.
+    std::vector<uint32_t> spans;
+
+    size_t SpanIndex(int match, int group) const
+    {
+        return (static_cast<size_t>(match) * (groupCount + 1) + group) * 2;
+    }
+
+    bool HasGroup(int matchIndex, int groupIndex) const
+    {
+        return succeeded && matchIndex >= 1 && matchIndex <= matchCount && groupIndex >= 0
+            && groupIndex <= groupCount;
+    }
+
+    // Start and end byte offsets of a group of a 1-based match, or false when
+    // the group is out of range or unset.
+    bool Span(int matchIndex, int groupIndex, uint32_t& start, uint32_t& end) const
+    {
+        if (!HasGroup(matchIndex, groupIndex)) return false;
+        const size_t k = SpanIndex(matchIndex - 1, groupIndex);
+        start = spans[k];
+        end = spans[k + 1];
+        return start != kUnset;
+    }
+
+    Text GroupText(int matchIndex, int groupIndex) const
+    {
+        uint32_t start = 0, end = 0;
+        if (!Span(matchIndex, groupIndex, start, end)) return {};
+        return subject.substr(start, end - start);
+    }
+
+    bool Run(const Text& patternText, bool multiline, bool global);
+};
+
+bool RegexObject::State::Run(const Text& patternText, bool multiline, bool global)
+{
+    if (subject.size() >= kUnset) return false;
+
+    const std::optional<std::u16string> translated = TranslateVbPattern(GbkToUtf16(patternText), multiline);
+    if (!translated) return false;
+
+    CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
+    if (!compileContext) return false;
+    pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
+    uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY
+        | PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UCP;
+    if (ignoreCase) options |= PCRE2_CASELESS;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(), options,
+                               &errorCode, &errorOffset, compileContext.get()));
+    if (!code) return false;
+    // Without JIT (no memory for it, unsupported machine) the interpreter runs.
+    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+
+    uint32_t captures = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+
+    MatchDataPtr matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    MatchContextPtr matchContext(pcre2_match_context_create(nullptr));
+    JitStackPtr jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+    if (!matchData || !matchContext) return false;
+    pcre2_set_match_limit(matchContext.get(), kMatchLimit);
+    pcre2_set_depth_limit(matchContext.get(), kDepthLimit);
+    pcre2_set_heap_limit(matchContext.get(), kHeapLimitKiB);
+    if (jitStack) pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack.get());
+
+    const WideSubject wide = MakeWideSubject(subject);
+    const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units.data());
+    const size_t length = wide.units.size();
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.get());
+    groupCount = static_cast<int>(captures);
+
+    size_t from = 0;
+    while (from <= length) {
+        int rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
+                             matchContext.get());
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
+                             matchData.get(), matchContext.get());
+        }
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) {
+            // A limit, or no memory: the run fails as a whole.
+            spans.clear();
+            matchCount = 0;
+            return false;
+        }
+        for (uint32_t g = 0; g <= captures; ++g) {
+            const PCRE2_SIZE start = ovector[2 * g];
+            const PCRE2_SIZE end = ovector[2 * g + 1];
+            if (start == PCRE2_UNSET || end < start) {
+                spans.push_back(kUnset);
+                spans.push_back(kUnset);
+            } else {
+                spans.push_back(wide.byteOffset[start]);
+                spans.push_back(wide.byteOffset[end]);
+            }
+        }
+        ++matchCount;
+        if (!global) break;
+        const size_t start = ovector[0];
+        const size_t end = ovector[1] < start ? start : ovector[1];
+        if (end > start) {
+            from = end;
+        } else {
+            // After an empty match the run goes on one character later (a
+            // surrogate pair is one character).
+            const bool pair = end + 1 < length && wide.units[end] >= 0xD800 && wide.units[end] <= 0xDBFF;
+            from = end + (pair ? 2 : 1);
+        }
+    }
+    return true;
+}
+
+RegexObject::RegexObject() = default;
+RegexObject::~RegexObject() = default;
+
+bool RegexObject::create(const Text& patternText, const Text& subjectText, bool caseSensitive, bool multiline,
+                         bool global, bool quoteMarker)
+{
+    state_ = std::make_unique<State>();
+    State& state = *state_;
+    state.pattern = quoteMarker ? ReplaceQuoteMarker(patternText) : patternText;
+    state.subject = subjectText;
+    state.ignoreCase = !caseSensitive;
+    state.succeeded = state.Run(state.pattern, multiline, global);
+    if (!state.succeeded) {
+        state.spans.clear();
+        state.matchCount = 0;
+    }
+    return state.succeeded;
+}
+
+Text RegexObject::pattern() const
+{
+    return state_ ? state_->pattern : Text();
+}
+
+Text RegexObject::replace(const Text& replacementText) const
+{
+    if (!state_ || !state_->succeeded) return {};
+    const State& state = *state_;
+    const Text& subject = state.subject;
+    Text out;
+    out.reserve(subject.size());
+    size_t copied = 0;
+    for (int m = 1; m <= state.matchCount; ++m) {
+        uint32_t start = 0, end = 0;
+        state.Span(m, 0, start, end);
+        out.append(subject, copied, start - copied);
+        // '$' and the digits are never GBK trail bytes, so the bytes are read
+        // one at a time.
+        const Text& r = replacementText;
+        for (size_t i = 0; i < r.size();) {
+            if (r[i] != '$' || i + 1 >= r.size()) {
+                out += r[i++];
+                continue;
+            }
+            const char next = r[i + 1];
+            if (next == '$') {
+                out += '$';
+                i += 2;
+            } else if (next == '&') {
+                out.append(subject, start, end - start);
+                i += 2;
+            } else if (next >= '0' && next <= '9') {
+                const int first = next - '0';
+                if (i + 2 < r.size() && r[i + 2] >= '0' && r[i + 2] <= '9') {
+                    const int two = first * 10 + (r[i + 2] - '0');
+                    if (two >= 1 && two <= state.groupCount) {
+                        out += state.GroupText(m, two);
+                        i += 3;
+                        continue;
+                    }
+                }
+                if (first >= 1 && first <= state.groupCount) {
+                    out += state.GroupText(m, first);
+                    i += 2;
+                } else {
+                    out += r[i++];
+                }
+            } else {
+                out += r[i++];
+            }
+        }
+        copied = end;
+    }
+    out.append(subject, copied, Text::npos);
+    return out;
+}
+
+int RegexObject::matchCount() const
+{
+    return state_ && state_->succeeded ? state_->matchCount : 0;
+}
+
+Text RegexObject::matchText(int matchIndex, int* position) const
+{
+    uint32_t start = 0, end = 0;
+    const bool found = state_ && state_->Span(matchIndex, 0, start, end);
+    if (position) *position = found && end > start ? static_cast<int>(start) : 0;
+    return found ? state_->subject.substr(start, end - start) : Text();
+}
+
+Text RegexObject::subMatchText(int matchIndex, int groupIndex, int* position) const
+{
+    if (!state_ || groupIndex < 1) {
+        if (position) *position = 0;
+        return {};
+    }
+    const State& state = *state_;
+    Text text = state.GroupText(matchIndex, groupIndex);
+    if (position) {
+        if (text.empty()) {
+            *position = 0;
+        } else {
+            uint32_t matchStart = 0, matchEnd = 0;
+            state.Span(matchIndex, 0, matchStart, matchEnd);
+            // The search for the group's text deliberately ignores letter case
+            // when the pattern respected it and respects it when the pattern
+            // ignored it, as the program has always reported it. Only the
+            // reported position depends on this, never the text.
+            *position = FindFrom(state.subject, text, matchStart, !state.ignoreCase);
+        }
+    }
+    return text;
+}
+
+int RegexObject::subMatchCount() const
+{
+    return state_ && state_->succeeded && state_->matchCount > 0 ? state_->groupCount : 0;
+}
