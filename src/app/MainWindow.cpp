@@ -6,6 +6,7 @@
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "app/RowHeightHook.h"
+#include "app/TabControl.h"
 #include "catalogue/HomeListLoader.h"
 #include "catalogue/SiteSearch.h"
 
@@ -17,8 +18,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 
 namespace {
 
@@ -106,19 +105,15 @@ void MainWindow::buildLayout()
     searchButton_->setObjectName(QStringLiteral("超级按钮1"));
     searchButton_->setGeometry(239, 89, 72, 26);
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new TabControl(this);
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
     tabs_->setGeometry(8, 123, 303, 520);
-    tabs_->setDocumentMode(true);
-    tabs_->tabBar()->setFixedHeight(22);
-    tabs_->tabBar()->setExpanding(false);
     tabs_->setAccessibleName(QStringLiteral("影片列表"));
     for (int page = 0; page < 3; ++page) {
         auto* list = new ReportList(kFilmColumns, nullptr);
         list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
         list->setAccessibleName(QString::fromUtf8(kPageNames[page]));
-        tabs_->addTab(list, QString::fromUtf8(kPageNames[page]));
-        list->setFixedSize(303, 498);
+        tabs_->addPage(list, QString::fromUtf8(kPageNames[page]));
         lists_[page] = list;
     }
 

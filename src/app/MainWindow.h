@@ -9,8 +9,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 class ReportList;
+class TabControl;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -48,7 +48,7 @@ private:
 
     QLineEdit* search_ = nullptr;
     QPushButton* searchButton_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
+    TabControl* tabs_ = nullptr;
     ReportList* lists_[3] = {};
     QMenu* menu_ = nullptr;
 };

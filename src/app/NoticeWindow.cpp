@@ -6,6 +6,7 @@
 #include "app/WindowPlace.h"
 #include "app/WindowThread.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

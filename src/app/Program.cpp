@@ -5,6 +5,7 @@
 #include "app/RunDirectory.h"
 #include "app/SiteConfig.h"
 #include "app/Workers.h"
+#include "catalogue/CurrentFilm.h"
 #include "demo/DemoSite.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ bool ShutdownProgram()
     const bool workersEnded = StopAllWorkers();
     for (QWidget* window : QApplication::topLevelWidgets())
         delete window;
+    ReleaseCurrentFilm();
     RowHeightHook::releaseRegistry();
     return workersEnded;
 }
