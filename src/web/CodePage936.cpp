@@ -53,8 +53,8 @@ struct EncodeTable {
     EncodeTable()
     {
         for (uint32_t unit = 0; unit < 0x10000; ++unit) {
-            entries[unit] = '?';
-            if (unit >= 0xD800 && unit <= 0xDFFF)
+            entries[unit] = unit < 0x80 ? uint16_t(unit) : uint16_t('?');
+            if (unit < 0x80 || (unit >= 0xD800 && unit <= 0xDFFF))
                 continue;
             Text bytes = IcuUtf16ToGbk(std::u16string(1, char16_t(unit)));
             if (bytes.size() == 1)

@@ -12,6 +12,11 @@ struct MergeCase {
     Text receivedAfter;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MergeCookiesTest : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeCookiesTest, MergesReceivedIntoOld)

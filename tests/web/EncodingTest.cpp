@@ -44,6 +44,11 @@ struct DecodeCase {
     Text expected;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Utf8ToAnsiTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Utf8ToAnsiTest, DecodesPageBodies)
@@ -217,6 +222,11 @@ struct UrlEncodeCase {
     bool toUtf8;
     Text expected;
 };
+
+void PrintTo(const UrlEncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UrlEncodeTest : public testing::TestWithParam<UrlEncodeCase> {};
 

@@ -41,6 +41,11 @@ struct FindCase {
     int expected;
 };
 
+void PrintTo(const FindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TextFindTest : public testing::TestWithParam<FindCase> {};
 
 TEST_P(TextFindTest, FindsOnCharacterBoundaries)
@@ -80,6 +85,11 @@ struct ReplaceCase {
     Text expected;
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TextReplaceTest : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(TextReplaceTest, ReplacesWholeCharactersOnly)
@@ -106,6 +116,11 @@ struct SplitCase {
     Text separator;
     std::vector<Text> expected;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TextSplitTest : public testing::TestWithParam<SplitCase> {};
 
@@ -188,6 +203,11 @@ struct UrlCase {
     int port;
     Text path;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UrlSplitTest : public testing::TestWithParam<UrlCase> {};
 
