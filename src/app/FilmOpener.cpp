@@ -1,6 +1,12 @@
 #include "app/FilmOpener.h"
 
-// The detail window opens the film; until it is built, opening does nothing.
+#include "app/DetailWindow.h"
+#include "catalogue/FilmDetailLoader.h"
+
 void OpenFilm()
 {
+    if (DetailWindow* window = DetailWindow::loaded())
+        StartFilmDetailLoader(window);
+    else
+        LoadDetailWindow();
 }

@@ -1,0 +1,211 @@
+#include "app/DetailWindow.h"
+
+#include "app/CloseButton.h"
+#include "app/Companions.h"
+#include "app/GbkQt.h"
+#include "app/MainWindow.h"
+#include "app/NoticeWindow.h"
+#include "app/ReportList.h"
+#include "app/SettingsFile.h"
+#include "app/WindowPlace.h"
+#include "catalogue/CurrentFilm.h"
+#include "catalogue/FilmDetailLoader.h"
+#include "catalogue/TorrentDownload.h"
+#include "companions/ReviewWindow.h"
+#include "companions/SubtitleWindow.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QFileDialog* NewTorrentFileDialog(QWidget* parent)
+{
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("通用对话框1"));
+    dialog->setWindowTitle(QStringLiteral("保存BT文件"));
+    // Qt's own dialog: the same on every desktop, and tests can drive it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // "BT文件(*.torrent)|*.torrent" in the layout's description|pattern form.
+    dialog->setNameFilter(QStringLiteral("BT文件(*.torrent)"));
+    dialog->setDefaultSuffix(QStringLiteral("torrent"));
+    dialog->setModal(true);
+    return dialog;
+}
+
+QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DetailWindow"));
+    setWindowTitle(QStringLiteral("Velmora助手 - 影片详情"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(560, 652);
+    move(50, 50);
+    buildLayout();
+    connectEvents();
+    RegisterDetailWindow(this);
+}
+
+DetailWindow::~DetailWindow()
+{
+    StopFilmDetailLoader(this);
+}
+
+DetailWindow* DetailWindow::loaded()
+{
+    return qobject_cast<DetailWindow*>(LoadedDetailWindow());
+}
+
+void DetailWindow::buildLayout()
+{
+    auto* hint = new QLabel(QStringLiteral("双击下载BT文件"), this);
+    hint->setObjectName(QStringLiteral("透明标签1"));
+    hint->setGeometry(16, 1, 320, 24);
+
+    auto* close = new CloseButton(this);
+    close->setGeometry(539, 6, 13, 13);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* strip = new QLabel(this);
+    strip->setObjectName(QStringLiteral("图片框2"));
+    strip->setGeometry(8, 24, 544, 56);
+    strip->setAccessibleName(QStringLiteral("标题栏"));
+    strip->setStyleSheet(QStringLiteral(
+        "#图片框2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f4f7f, stop:1 #5a86c2);"
+        " border-radius: 4px; }"));
+
+    titleLine_ = new QLabel(strip);
+    titleLine_->setObjectName(QStringLiteral("透明标签2"));
+    titleLine_->setGeometry(8, 12, 528, 31);
+    // Page text, never markup.
+    titleLine_->setTextFormat(Qt::PlainText);
+    titleLine_->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
+
+    poster_ = new QLabel(this);
+    poster_->setObjectName(QStringLiteral("图片框1"));
+    poster_->setGeometry(8, 89, 100, 139);
+    poster_->setAlignment(Qt::AlignCenter);
+    poster_->setAccessibleName(QStringLiteral("海报"));
+    poster_->setStyleSheet(QStringLiteral("#图片框1 { background: #e8e8e8; }"));
+
+    detailText_ = new QPlainTextEdit(this);
+    detailText_->setObjectName(QStringLiteral("编辑框1"));
+    detailText_->setGeometry(118, 89, 434, 139);
+    detailText_->setReadOnly(true);
+    // Read-only, yet the caret is placed and the text can be selected and copied.
+    detailText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    detailText_->setAccessibleName(QStringLiteral("影片详情"));
+
+    torrents_ = new ReportList(TorrentListLayout(), this);
+    torrents_->setObjectName(QStringLiteral("超级列表框_下载列表"));
+    torrents_->setGeometry(8, 239, 544, 366);
+    torrents_->setAccessibleName(QStringLiteral("BT文件列表"));
+
+    download_ = NewButton("超级按钮_下载", "下载BT", {8, 616, 72, 26}, this);
+    subtitles_ = NewButton("超级按钮_下载字幕", "下载字幕", {104, 616, 72, 26}, this);
+    reviews_ = NewButton("超级按钮_豆瓣评价", "豆瓣评论", {200, 616, 72, 26}, this);
+
+    openBox_ = new QCheckBox(QStringLiteral("下载并打开"), this);
+    openBox_->setObjectName(QStringLiteral("选择框1"));
+    openBox_->setGeometry(296, 616, 120, 26);
+
+    setTabOrder(close, detailText_);
+    setTabOrder(detailText_, torrents_);
+    setTabOrder(torrents_, download_);
+    setTabOrder(download_, subtitles_);
+    setTabOrder(subtitles_, reviews_);
+    setTabOrder(reviews_, openBox_);
+}
+
+void DetailWindow::connectEvents()
+{
+    connect(download_, &QPushButton::clicked, this, [] { StartTorrentDownload(); });
+    connect(torrents_, &ReportList::doubleClicked, this, [] { RunTorrentDownload(); });
+    connect(torrents_, &ReportList::activatedByKey, this, [] { RunTorrentDownload(); });
+    connect(subtitles_, &QPushButton::clicked, this, &DetailWindow::subtitleCheck);
+    connect(reviews_, &QPushButton::clicked, this, &DetailWindow::openReviews);
+    // Only the user's clicks write the setting; creation ticking the box does not.
+    connect(openBox_, &QCheckBox::clicked, this, [](bool ticked) { WriteDownloadAndOpen(ticked); });
+}
+
+void DetailWindow::created()
+{
+    StartFilmDetailLoader(this);
+    if (const MainWindow* main = MainWindow::instance()) {
+        SetWindowLeft(this, WindowLeft(main) + WindowWidth(main));
+        SetWindowTop(this, WindowTop(main));
+    }
+    if (DownloadAndOpenIsOn())
+        openBox_->setChecked(true);
+}
+
+void DetailWindow::setPoster(const QByteArray& bytes)
+{
+    QPixmap picture;
+    if (bytes.isEmpty() || !picture.loadFromData(bytes)) {
+        poster_->clear();
+        return;
+    }
+    poster_->setPixmap(picture.scaled(poster_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QString DetailWindow::askTorrentFile(const QString& fileName, const QString& folder)
+{
+    // Made for each download: two downloads never share a dialog, and no
+    // dialog outlives its question.
+    QPointer<QFileDialog> dialog = NewTorrentFileDialog(this);
+    dialog->setDirectory(folder);
+    dialog->selectFile(fileName);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return {};
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    return confirmed && !chosen.isEmpty() ? chosen.first() : QString();
+}
+
+void DetailWindow::subtitleCheck()
+{
+    if (RegionHasSubtitles(CurrentFilm::region()))
+        OpenSubtitleWindow();
+    else
+        ShowNotice(kNoticeNoSubtitleNeeded, true);
+}
+
+void DetailWindow::openReviews()
+{
+    OpenReviewWindow();
+}
+
+DetailWindow* LoadDetailWindow()
+{
+    auto* window = new DetailWindow();
+    window->show();
+    window->created();
+    return window;
+}
+
+bool RegionHasSubtitles(const Text& region)
+{
+    for (const char* name : {"美国", "德国", "意大利", "印度", "法国"}) {
+        if (region == Gbk(name))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "companions/ReviewWindow.h"
+
+// The review window is not built yet; opening it does nothing.
+void OpenReviewWindow()
+{
+}

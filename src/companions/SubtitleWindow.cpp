@@ -1,0 +1,6 @@
+#include "companions/SubtitleWindow.h"
+
+// The subtitle window is not built yet; opening it does nothing.
+void OpenSubtitleWindow()
+{
+}
