@@ -2,20 +2,32 @@
 // client, blocking on the caller's thread. Any thread may call it; calls share
 // nothing.
 //
-// Failures raise nothing: a request that cannot be made, a dead server, a
-// time-out or an abort gives an empty body (see the parameters for what the
-// out-arguments then hold). HTTP status codes are not examined; an error page
-// comes back like any other body.
+// Failures raise nothing: a request that cannot be made (also a URL whose host
+// is not a plain host name, or that holds control characters), a dead server,
+// a TLS certificate that does not verify, a transfer cut short, a time-out or an
+// abort give an empty body, never part of one. The out-arguments then hold:
+// `requestHeaders` the completed header text; `responseHeaders` the header
+// block of the last response that arrived complete, else 5000 spaces;
+// `receivedCookies` empty; in cookie mode `cookies` merged with nothing (spaces
+// removed). HTTP status codes are not examined; an error page comes back like
+// any other body.
 //
 // Time-outs (the program's own; see FetchTimeouts): connecting (name lookup,
-// TCP and TLS) may take at most `connectMs`, and a transfer that moves no byte
-// for `stallMs` ends. With the defaults a dead or stalled server never holds a
-// caller for more than about a minute.
+// TCP and TLS) may take at most `connectMs`, and a transfer that moves (next
+// to) no byte for `stallMs` ends. The stall limit counts in whole seconds,
+// rounded up, and the speed behind it is averaged over the last few seconds,
+// so a stall right after a burst of data ends up to 5 s later. With the
+// defaults a dead or stalled server never holds a caller for more than about a
+// minute.
 //
 // Abort: a call made while a FetchCancelScope is alive on the calling thread
 // ends within milliseconds once that scope's FetchCancel is cancelled from any
 // other thread (a closing window stops its loader that way). A call started
-// with an already-cancelled token returns at once without connecting.
+// with an already-cancelled token returns at once without connecting. An
+// aborted call is a failure as above.
+//
+// Redirects are followed (at most 20, http and https only) unless `noRedirect`
+// is set. Only HTTP/1.1 is spoken.
 #pragma once
 
 #include "web/Text.h"
@@ -26,10 +38,14 @@
 enum FetchMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 
 // Parameters, in order (all but `url` may be left out):
-//  url              "http://" or "https://" URL; the host is found after the
-//                   first "http://" or "https://" in it, so a stray quote in
-//                   front of the scheme does no harm (the text then counts as
-//                   plain http).
+//  url              "http://" or "https://" URL; the host follows a leading
+//                   "https://", else the first "http://" anywhere in the text,
+//                   so a stray quote in front of the scheme does no harm (the
+//                   text then counts as plain http).
+//                   The path and query go out as written, except that a space
+//                   is sent as %20, bytes of 0x80 and above in the path (not
+//                   the query) are percent-encoded and a "#" fragment is not
+//                   sent.
 //  method           0 GET, 1 POST, 2 HEAD; any other value is GET.
 //  postText         body for POST and HEAD when `postBytes` is empty.
 //  cookies          null: not supplied. Supplied (even empty): cookie mode — no
@@ -39,20 +55,24 @@ enum FetchMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 //  requestHeaders   in/out: extra CRLF-separated header lines; on return the
 //                   completed header text that was sent (defaults added).
 //  responseHeaders  out: the final response's raw header block, one CRLF line
-//                   each and an empty line at the end; 5000 spaces when the
-//                   block does not fit in 5000 bytes or no response came.
+//                   each and an empty line at the end, every "Set-Cookie" in
+//                   any letter case written "Set-Cookie"; 5000 spaces when the
+//                   block with a terminating zero byte does not fit in 5000
+//                   bytes (4999 bytes of block fit) or no response came.
 //  noRedirect       true: a redirect response is returned, not followed.
 //  postBytes        in/out: body as bytes; when empty and the method is not
 //                   GET it is filled with the bytes of `postText`.
-//  proxy            "host:port" of an HTTP proxy; empty for a direct connection.
+//  proxy            "host:port" of an HTTP proxy, for http and https alike;
+//                   empty for a direct connection (proxy settings of the
+//                   environment are never used).
 // Result: the complete response body; empty on failure.
 Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {},
                 Text* cookies = nullptr, Text* receivedCookies = nullptr,
                 Text* requestHeaders = nullptr, Text* responseHeaders = nullptr,
                 bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = {});
 
-// The program-wide request time-outs, in milliseconds. Changing them affects
-// calls that start afterwards.
+// The program-wide request time-outs, in milliseconds; values below 1 count
+// as 1. Changing them affects calls that start afterwards. Any thread.
 struct FetchTimeouts {
     int connectMs = 30000;
     int stallMs = 30000;
@@ -76,6 +96,7 @@ public:
 
 private:
     friend class FetchCancelScope;
+    friend struct FetchCancelAccess;
     std::unique_ptr<Waiters> waiters_;
 };
 
