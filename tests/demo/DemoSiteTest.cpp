@@ -1,6 +1,7 @@
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "demo/DemoSite.h"
+#include "web/InetFetch.h"
 
 #include <httplib.h>
 
@@ -101,6 +102,21 @@ TEST_F(DemoSiteTest, DownloadFormAnswersATorrent)
     EXPECT_EQ(res->body.rfind("d8:announce", 0), 0u);
     EXPECT_NE(res->body.find("4:infod6:length"), std::string::npos);
     EXPECT_EQ(res->body.back(), 'e');
+}
+
+// The program's own requests: the poster address as the detail page quotes it
+// (opening double quote included) and the download form as the program posts it.
+TEST_F(DemoSiteTest, ProgramRequestsReachTheSite)
+{
+    const Bytes poster = InetFetch("\"http://" + site.host() + "/poster/" + demo::kUsFilm + ".jpg");
+    EXPECT_EQ(poster, DemoFile(std::string("poster/") + demo::kUsFilm + ".jpg"));
+
+    const DemoTorrentEntry& entry = DemoTorrents().front();
+    const Bytes torrent = InetFetch("http://" + site.host() + "/download1.php", kPost,
+                                    "action=download&id=" + entry.filmId + "&uhash=" + entry.uhash +
+                                        "&imageField.x=81&imageField.y=26");
+    EXPECT_EQ(torrent, DemoTorrentFile(entry.filmId, entry.uhash));
+    EXPECT_FALSE(torrent.empty());
 }
 
 TEST_F(DemoSiteTest, UnknownTorrentGetsAnErrorPage)
