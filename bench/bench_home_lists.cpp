@@ -1,0 +1,69 @@
+// Filling the two home lists through the real main window (offscreen), end to
+// end: from the loopback fetch of a generated home page to the last row.
+// Reports rows per second and the process's peak memory; compare the 1000- and
+// 5000-film runs to see how the time grows with the number of rows.
+#include "app/MainWindow.h"
+#include "app/ReportList.h"
+#include "app/SiteConfig.h"
+#include "app/Workers.h"
+#include "support/GuiWait.h"
+#include "support/HomePageGenerator.h"
+#include "support/LoopbackServer.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+void FillHomeLists(benchmark::State& state)
+{
+    const int films = static_cast<int>(state.range(0));
+    const Bytes page = GenerateHomePage(films);
+    LoopbackServer server;
+    server.server().Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html; charset=utf-8");
+    });
+    server.start();
+    SetSiteHosts({server.host(), server.host(), server.host()});
+
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        window->created();
+        const bool filled = WaitUntil([&] {
+            return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films;
+        }, 60000);
+        const auto end = std::chrono::steady_clock::now();
+        if (!filled)
+            state.SkipWithError("the lists were not filled in time");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        window.reset();
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * films);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+BENCHMARK(FillHomeLists)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopAllWorkers();
+    return 0;
+}
