@@ -19,9 +19,17 @@ Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
 
 const Text kHost = "127.0.0.1:8080";
 
+// Every character of the demo's pages must survive the program's GBK texts.
+Text Decoded(const Bytes& page)
+{
+    const Text text = Utf8ToAnsi(page);
+    EXPECT_EQ(AnsiToUtf8(text), page);
+    return text;
+}
+
 FilmDetail Detail(const std::string& id)
 {
-    return ParseDetailPage(Utf8ToAnsi(DemoDetailPage(id, kHost)));
+    return ParseDetailPage(Decoded(DemoDetailPage(id, kHost)));
 }
 
 std::vector<Text> Lines(const FilmDetail& d)
@@ -34,7 +42,7 @@ TEST(DemoHomePage, ListsEveryFilmWithItsRating)
     const Bytes stored = DemoFile("index.html");
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored, DemoHomePage());
-    const auto rows = ParseHomePage(Utf8ToAnsi(stored), kHost);
+    const auto rows = ParseHomePage(Decoded(stored), kHost);
     const auto& films = DemoFilms();
     ASSERT_EQ(films.size(), 72u);
     ASSERT_EQ(rows.size(), films.size());
@@ -155,7 +163,7 @@ std::vector<FilmRow> SearchAll(const std::string& keyword, int* pages)
     *pages = ParseSearchPageCount(Utf8ToAnsi(DemoSearchPage(keyword, 0)));
     std::vector<FilmRow> rows;
     for (int n = 1; n <= *pages; ++n) {
-        const auto page = ParseSearchResults(Utf8ToAnsi(DemoSearchPage(keyword, n)), kHost);
+        const auto page = ParseSearchResults(Decoded(DemoSearchPage(keyword, n)), kHost);
         EXPECT_LE(page.size(), static_cast<size_t>(demo::kResultsPerPage));
         rows.insert(rows.end(), page.begin(), page.end());
     }
