@@ -68,8 +68,9 @@ MainWindow* MainWindow::instance()
 
 void MainWindow::buildLayout()
 {
-    auto* caption = new QLabel(QStringLiteral("Velmora助手   反馈邮箱 help@velmora.net"), this);
+    auto* caption = new QLabel(QStringLiteral("Velmora助手   联系 velmora.net"), this);
     caption->setObjectName(QStringLiteral("透明标签1"));
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: #555;"));
     caption->setGeometry(8, 3, 176, 16);
 
     auto* close = new CloseButton(this);
