@@ -334,6 +334,39 @@ INSTANTIATE_TEST_SUITE_P(
                       CookieCase{"ValueTrimmed", "Set-Cookie:   d=4  \r\n", "d=4"}),
     [](const ::testing::TestParamInfo<CookieCase>& p) { return std::string(p.param.name); });
 
+struct BlockCase {
+    const char* name;
+    std::string reply;
+    std::string block;  // responseHeaders
+    std::string body;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderBlockFormTest : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(HeaderBlockFormTest, FinalBlockAsCrLfLines) {
+    RawSocketServer server({GetParam().reply});
+    Text responseHeaders;
+    EXPECT_EQ(InetFetch(server.url(), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders), GetParam().body);
+    EXPECT_EQ(responseHeaders, GetParam().block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InetFetch, HeaderBlockFormTest,
+    ::testing::Values(
+        BlockCase{"BareLineFeeds", "HTTP/1.0 200 OK\nX-A: 1\nContent-Length: 2\n\nok",
+                  "HTTP/1.0 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\n", "ok"},
+        BlockCase{"InterimAnswerDropped",
+                  "HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                  "Connection: close\r\n\r\nok",
+                  "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n", "ok"},
+        BlockCase{"TrailersLeftOut",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                  "2\r\nok\r\n0\r\nX-Trailer: 1\r\n\r\n",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n", "ok"}),
+    [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
+
 // HttpQueryInfo-style buffer: the block and a closing zero byte in 5000 bytes.
 class HeaderBlockSizeTest : public ::testing::TestWithParam<std::pair<size_t, bool>> {};
 
@@ -476,7 +509,8 @@ TEST_F(InetFetchTest, ProxyCarriesPlainAndSecureRequests) {
     EXPECT_EQ(InetFetch("http://films.example/list?page=2", kGet, {}, nullptr, nullptr, nullptr, nullptr, false,
                         nullptr, proxy.host()),
               "via proxy");
-    EXPECT_EQ(InetFetch("https://films.example/", kGet, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+    // Secure by its scheme in any letter case, so tunnelled to port 443.
+    EXPECT_EQ(InetFetch("HTTPS://Films.Example/a", kGet, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
                         proxy.host()),
               "");
     const auto requests = proxy.requests();
