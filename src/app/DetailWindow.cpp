@@ -15,6 +15,7 @@
 #include "companions/SubtitleWindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
@@ -65,6 +66,16 @@ DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
 DetailWindow::~DetailWindow()
 {
     StopFilmDetailLoader(this);
+}
+
+void DetailWindow::closeEvent(QCloseEvent* event)
+{
+    // Gone for the rest of the program at once: the loader's request ends now,
+    // and a film opened before the deferred delete gets a new window.
+    StopFilmDetailLoader(this);
+    if (LoadedDetailWindow() == this)
+        RegisterDetailWindow(nullptr);
+    event->accept();
 }
 
 DetailWindow* DetailWindow::loaded()

@@ -55,6 +55,9 @@ public slots:
     // "豆瓣评论": the review window.
     void openReviews();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildLayout();
     void connectEvents();

@@ -2,6 +2,7 @@
 
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/error_code.hpp>
+#include <libtorrent/torrent_info.hpp>
 
 bool IsTorrentFile(const Bytes& bytes)
 {
@@ -12,5 +13,8 @@ bool IsTorrentFile(const Bytes& bytes)
         lt::bdecode(lt::span<char const>(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())), error);
     if (error || root.type() != lt::bdecode_node::dict_t)
         return false;
-    return root.dict_find_dict("info").type() == lt::bdecode_node::dict_t;
+    if (root.dict_find_dict("info").type() != lt::bdecode_node::dict_t)
+        return false;
+    const lt::torrent_info torrent(root, error);
+    return !error && torrent.is_valid();
 }

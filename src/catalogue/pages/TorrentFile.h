@@ -5,7 +5,8 @@
 
 #include "web/Text.h"
 
-// True when `bytes` decode as bencode into a dictionary that holds an "info"
-// dictionary, as every torrent file does. Bytes of any size or content are safe
-// to pass; the decoder's depth and size limits apply.
+// True when `bytes` decode as bencode into a dictionary whose "info" dictionary
+// describes a torrent a client accepts (files, piece length and piece hashes
+// that agree). Bytes of any size or content are safe to pass; the decoder's
+// depth and size limits apply.
 bool IsTorrentFile(const Bytes& bytes);

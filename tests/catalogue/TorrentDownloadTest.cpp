@@ -1,0 +1,339 @@
+// Torrent downloads driven through the save dialog against a loopback
+// catalogue: the form posted, the name and folder offered, saving and opening,
+// and every way a download can fail without harming the user's files.
+#include "app/DetailWindow.h"
+#include "app/GbkQt.h"
+#include "app/MainWindow.h"
+#include "app/ModalAnswers.h"
+#include "app/ReportList.h"
+#include "app/RunDirectory.h"
+#include "app/SiteConfig.h"
+#include "app/Workers.h"
+#include "catalogue/FilmDetailLoader.h"
+#include "catalogue/TorrentDownload.h"
+#include "support/GuiWait.h"
+#include "support/LoopbackServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const std::string kTorrent =
+    "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name5:a.mkv"
+    "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') + "ee";
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class TorrentDownloadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The desktop folder of the dialog: $HOME/Desktop with no user-dirs file.
+        home = new QTemporaryDir;
+        qputenv("HOME", home->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home->path() + "/config").toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        QDir(desktop()).removeRecursively();  // each test starts with an empty desktop
+        QDir(home->path()).mkpath(QStringLiteral("Desktop"));
+        server.server().Post("/download1.php", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.body.find("id=7&") != std::string::npos)
+                res.set_content(kTorrent, "application/x-bittorrent");
+            else
+                res.set_content("<html><body>下载失败</body></html>", "text/html; charset=utf-8");
+        });
+        server.start();
+        SetSiteHosts({server.host(), server.host(), server.host()});
+        ASSERT_TRUE(runDir.isValid());
+        SetRunDirectory(runDir.path());
+        SetFileOpenerForTests([this](const QString& path) { opened << path; });
+
+        main = std::make_unique<MainWindow>();
+        main->show();
+        addFilm(0, "雾港/来信");
+        addFilm(1, "北纬\\三十度");
+        main->setCurrentPage(0);
+
+        // Built without its creation steps: no loader refills the list.
+        window = new DetailWindow;
+        window->show();
+        ReportList* list = window->torrentList();
+        addTorrent("雾港来信.720p.mkv", "7", "1b20&ref=home");
+        addTorrent("更多资源", "", "");
+        list->selectRow(0);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        delete window;
+        main.reset();
+        SetFileOpenerForTests({});
+        SetRunDirectory({});
+    }
+
+    void addFilm(int page, const char* title)
+    {
+        ReportList* list = main->filmList(page);
+        const int row = list->appendRow();
+        list->setCell(row, kFilmTitle, Gbk(title));
+        list->selectRow(row);
+    }
+    void addTorrent(const char* title, const char* id, const char* uhash)
+    {
+        ReportList* list = window->torrentList();
+        const int row = list->appendRow();
+        list->setCell(row, kTorrentTitle, Gbk(title));
+        list->setCell(row, kTorrentId, id);
+        list->setCell(row, kTorrentUhash, uhash);
+    }
+    void setSetting(const char* value)
+    {
+        WriteFile(runDir.filePath("config.ini"), QByteArray("[xiazaidakai]\nxiazaidakai=") + value + "\n");
+    }
+
+    // Presses "下载BT" and waits until its worker has ended.
+    void pressDownload()
+    {
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("超级按钮_下载")), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    }
+
+    std::vector<std::string> postedBodies() const
+    {
+        std::vector<std::string> bodies;
+        for (const auto& r : server.requests()) {
+            if (r.method == "POST" && r.target == "/download1.php")
+                bodies.push_back(r.body);
+        }
+        return bodies;
+    }
+
+    static QString desktop() { return QDir(home->path()).filePath(QStringLiteral("Desktop")); }
+    QString onDesktop(const char* name) const { return QDir(desktop()).filePath(QString::fromUtf8(name)); }
+
+    static QTemporaryDir* home;
+    QTemporaryDir runDir;
+    QStringList opened;
+    std::unique_ptr<MainWindow> main;
+    DetailWindow* window = nullptr;
+    LoopbackServer server;
+};
+
+QTemporaryDir* TorrentDownloadTest::home = nullptr;
+
+TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheUserSaid)
+{
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), desktop());
+    DialogOffer offer;
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(&offer, onDesktop("雾港.torrent")));
+    pressDownload();
+
+    ASSERT_TRUE(offer.seen);
+    EXPECT_EQ(offer.fileName, QStringLiteral("雾港_来信"));
+    EXPECT_EQ(offer.folder, desktop());
+    EXPECT_EQ(offer.filter, QStringLiteral("BT文件(*.torrent)"));
+    EXPECT_EQ(offer.suffix, QStringLiteral("torrent"));
+    EXPECT_TRUE(offer.saveStyle);
+
+    ASSERT_EQ(postedBodies(), (std::vector<std::string>{
+                                  "action=download&id=7&uhash=1b20&ref=home&imageField.x=81&imageField.y=26"}));
+    const auto request = server.requests().back();
+    EXPECT_EQ(request.headers.find("Content-Type")->second, "application/x-www-form-urlencoded");
+    EXPECT_EQ(FileBytes(onDesktop("雾港.torrent")).toStdString(), kTorrent);
+    EXPECT_TRUE(opened.isEmpty());  // no setting file: saved only
+    EXPECT_EQ(answers.unexpected(), 0);
+}
+
+TEST_F(TorrentDownloadTest, TheOfferedNameIsTheTitleSelectedOnMainWindowsCurrentPageNow)
+{
+    struct Case {
+        int page;
+        bool selected;
+        const char* offered;
+    };
+    const Case cases[] = {{1, true, "北纬_三十度"}, {0, true, "雾港_来信"}, {2, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        main->setCurrentPage(c.page);
+        DialogOffer offer;
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(&offer, {}));  // cancel
+        pressDownload();
+        ASSERT_TRUE(offer.seen);
+        EXPECT_EQ(offer.fileName, QString::fromUtf8(c.offered));
+    }
+    EXPECT_TRUE(postedBodies().empty());  // a cancelled dialog sends nothing
+}
+
+TEST_F(TorrentDownloadTest, TheSettingDecidesWhetherTheSavedFileIsOpened)
+{
+    struct Case {
+        const char* setting;  // nullptr: no config.ini
+        bool opens;
+    };
+    const Case cases[] = {{"1", true}, {"0", false}, {"", false}, {"yes", false}, {nullptr, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "no file");
+        QFile::remove(runDir.filePath("config.ini"));
+        if (c.setting)
+            setSetting(c.setting);
+        opened.clear();
+        const QString target = onDesktop("film") + QString::number(++n) + ".torrent";
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(nullptr, target));
+        pressDownload();
+        ASSERT_TRUE(QFile::exists(target));
+        EXPECT_EQ(opened, c.opens ? QStringList{target} : QStringList{});
+    }
+}
+
+TEST_F(TorrentDownloadTest, DoubleClickAndEnterDownloadOnTheWindowThread)
+{
+    setSetting("1");
+    ReportList* list = window->torrentList();
+    const QPoint onRow = list->visualItemRect(list->topLevelItem(0)).center();
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"double click", [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onRow); }},
+        {"enter", [&] { QTest::keyClick(list, Qt::Key_Return); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        list->selectRow(0);
+        opened.clear();
+        const QString target = onDesktop("key") + QString::number(++n) + ".torrent";
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(nullptr, target));
+        c.act();
+        // The run happened inside the event: saved and opened when it returns.
+        EXPECT_EQ(RunningWorkerCount(), 0);
+        EXPECT_EQ(FileBytes(target).toStdString(), kTorrent);
+        EXPECT_EQ(opened, QStringList{target});
+    }
+}
+
+TEST_F(TorrentDownloadTest, AFailedRequestLeavesAnExistingFileAsItWasAndSaysSo)
+{
+    SetSiteHosts({"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:1"});
+    setSetting("1");
+    const QString target = onDesktop("kept.torrent");
+    WriteFile(target, "the user's old file");
+
+    NoticeSeen notice;
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, target)).then(ConfirmReplace()).then(AnswerNotice(&notice));
+    pressDownload();
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(notice.text, QStringLiteral("BT文件下载失败，请稍后重试"));
+    EXPECT_TRUE(notice.modal);
+    EXPECT_EQ(FileBytes(target), QByteArray("the user's old file"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(TorrentDownloadTest, AnAnswerThatIsNoTorrentCreatesNoFile)
+{
+    setSetting("1");
+    window->torrentList()->selectRow(1);  // a link without id and uhash
+    const QString target = onDesktop("none.torrent");
+    NoticeSeen notice;
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, target)).then(AnswerNotice(&notice));
+    pressDownload();
+    EXPECT_EQ(postedBodies(),
+              (std::vector<std::string>{"action=download&id=&uhash=&imageField.x=81&imageField.y=26"}));
+    EXPECT_EQ(notice.text, QStringLiteral("BT文件下载失败，请稍后重试"));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(TorrentDownloadTest, AFileThatCannotBeWrittenChangesNothingAndSaysSo)
+{
+    setSetting("1");
+    // A "folder" that is a plain file: nothing can be created inside it.
+    const QString notAFolder = onDesktop("plain");
+    WriteFile(notAFolder, "x");
+    const QString target = notAFolder + "/film.torrent";
+    NoticeSeen notice;
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, target)).then(AnswerNotice(&notice));
+    pressDownload();
+    EXPECT_EQ(postedBodies().size(), 1u);
+    EXPECT_EQ(notice.text, QStringLiteral("文件无法保存，请换个位置"));
+    EXPECT_TRUE(notice.modal);
+    EXPECT_EQ(FileBytes(notAFolder), QByteArray("x"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(desktop()).entryList(QDir::Files), QStringList{"plain"});  // no temporary file left
+}
+
+TEST_F(TorrentDownloadTest, NoSelectedRowGivesNoticeSixAndAnEmptyListNothing)
+{
+    struct Case {
+        const char* name;
+        bool emptyList;
+        const char* notice;  // nullptr: nothing shown
+    };
+    const Case cases[] = {{"rows, none selected", false, "请先选中要下载的BT文件"}, {"no rows", true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportList* list = window->torrentList();
+        list->clearSelection();
+        if (c.emptyList)
+            list->deleteAllRows();
+        NoticeSeen notice;
+        ModalAnswers answers;
+        if (c.notice)
+            answers.then(AnswerNotice(&notice));
+        pressDownload();
+        EXPECT_EQ(answers.unexpected(), 0);  // no dialog, no other notice
+        EXPECT_TRUE(answers.done());
+        if (c.notice) {
+            EXPECT_EQ(notice.text, QString::fromUtf8(c.notice));
+            EXPECT_TRUE(notice.modal);
+        }
+        RunTorrentDownload();  // the same from a double click
+        EXPECT_EQ(answers.unexpected(), c.notice ? 1 : 0);
+    }
+    EXPECT_TRUE(postedBodies().empty());
+}
+
+TEST(ProposedTorrentFileNameTest, PathSeparatorsBecomeUnderscores)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"雾港来信", "雾港来信"}, {"AC/DC", "AC_DC"}, {"a\\b/c", "a_b_c"}, {"", ""}, {"..", ".."}};
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(ProposedTorrentFileName(Gbk(title)), QString::fromUtf8(name)) << title;
+}
+
+} // namespace
