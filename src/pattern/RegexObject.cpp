@@ -40,6 +40,14 @@ using MatchContextPtr = std::unique_ptr<pcre2_match_context, MatchContextFree>;
 using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataFree>;
 using JitStackPtr = std::unique_ptr<pcre2_jit_stack, JitStackFree>;
 
+// One JIT stack per thread, made on first use and kept until the thread ends
+// (a stack may serve any number of patterns, one match at a time).
+pcre2_jit_stack* ThreadJitStack()
+{
+    thread_local const JitStackPtr stack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+    return stack.get();
+}
+
 // "#引号" in GBK.
 const Text kQuoteMarker = "#\xD2\xFD\xBA\xC5";
 
@@ -167,16 +175,16 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
 
     MatchDataPtr matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
     MatchContextPtr matchContext(pcre2_match_context_create(nullptr));
-    JitStackPtr jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+    pcre2_jit_stack* jitStack = ThreadJitStack();
     if (!matchData || !matchContext) return false;
     pcre2_set_match_limit(matchContext.get(), kMatchLimit);
     pcre2_set_depth_limit(matchContext.get(), kDepthLimit);
     pcre2_set_heap_limit(matchContext.get(), kHeapLimitKiB);
-    if (jitStack) pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack.get());
+    if (jitStack) pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack);
 
-    const WideSubject wide = MakeWideSubject(subject);
-    const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units.data());
-    const size_t length = wide.units.size();
+    const WideSubject wide(subject);
+    const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units());
+    const size_t length = wide.size();
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.get());
     groupCount = static_cast<int>(captures);
 
@@ -202,8 +210,8 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
                 spans.push_back(kUnset);
                 spans.push_back(kUnset);
             } else {
-                spans.push_back(wide.byteOffset[start]);
-                spans.push_back(wide.byteOffset[end]);
+                spans.push_back(wide.ByteOffset(start));
+                spans.push_back(wide.ByteOffset(end));
             }
         }
         ++matchCount;
@@ -213,10 +221,9 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         if (end > start) {
             from = end;
         } else {
-            // After an empty match the run goes on one character later (a
-            // surrogate pair is one character).
-            const bool pair = end + 1 < length && wide.units[end] >= 0xD800 && wide.units[end] <= 0xDBFF;
-            from = end + (pair ? 2 : 1);
+            // After an empty match the run goes on one character later (one
+            // unit: the subject holds no surrogate pairs).
+            from = end + 1;
         }
     }
     return true;

@@ -1,92 +1,86 @@
 #include "pattern/WideSubject.h"
 
-#include "web/Encodings.h"
+#include "web/CodePage936.h"
+
+#include <bit>
+#include <cstring>
 
 namespace {
 
-// Slow but exact: converts the text a piece at a time and, where a piece does
-// not give one unit per character, a character at a time, so that every unit
-// knows the character it came from whatever the converter did.
-void ConvertByPieces(const Text& text, WideSubject& out)
-{
-    constexpr size_t kPiece = 256;
-    out.units.clear();
-    out.byteOffset.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-        std::vector<uint32_t> starts;
-        size_t end = at;
-        while (end < text.size() && end - at < kPiece) {
-            starts.push_back(static_cast<uint32_t>(end));
-            end += GbkCharLength(text, end);
-        }
-        const std::u16string piece = GbkToUtf16(text.substr(at, end - at));
-        if (piece.size() == starts.size()) {
-            out.units += piece;
-            out.byteOffset.insert(out.byteOffset.end(), starts.begin(), starts.end());
-        } else {
-            for (size_t k = 0; k < starts.size(); ++k) {
-                const size_t charEnd = k + 1 < starts.size() ? starts[k + 1] : end;
-                const std::u16string one = GbkToUtf16(text.substr(starts[k], charEnd - starts[k]));
-                out.units += one;
-                out.byteOffset.insert(out.byteOffset.end(), one.size(), starts[k]);
-            }
-        }
-        at = end;
-    }
-    out.byteOffset.push_back(static_cast<uint32_t>(text.size()));
-}
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr unsigned kBlockBits = 5;
+constexpr size_t kBlockUnits = size_t(1) << kBlockBits;
+// Buffers above this many units (a page of some 8 MB) are not kept.
+constexpr size_t kKeepUnits = 8u << 20;
 
-void ReplaceLoneSurrogates(std::u16string& units)
-{
-    const size_t n = units.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t c = units[i];
-        if (c < 0xD800 || c > 0xDFFF) continue;
-        if (c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            ++i;
-            continue;
-        }
-        units[i] = 0xFFFD;
-    }
-}
+thread_local WideSubject::Buffers spareBuffers;
 
 }  // namespace
 
-size_t GbkCharLength(const Text& text, size_t at)
+WideSubject::WideSubject(const Text& text) : buffers_(std::move(spareBuffers))
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    return lead >= 0x81 && lead <= 0xFE && at + 1 < text.size() ? 2 : 1;
+    const size_t n = text.size();
+    if (buffers_.unitCapacity < n + 1) {
+        buffers_.units = std::make_unique_for_overwrite<char16_t[]>(n + 1);
+        buffers_.unitCapacity = n + 1;
+    }
+    const size_t blocks = n / kBlockUnits + 2;
+    if (buffers_.blockCapacity < blocks) {
+        buffers_.blocks = std::make_unique_for_overwrite<Block[]>(blocks);
+        buffers_.blockCapacity = blocks;
+    }
+
+    // The same table as GbkToUtf16, read in one pass that marks the units of
+    // double-byte characters; markup is mostly ASCII, taken eight bytes at a time.
+    const char16_t* table = Cp936DecodeTable();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    char16_t* d = buffers_.units.get();
+    Block* block = buffers_.blocks.get();
+    std::memset(block, 0, blocks * sizeof(Block));
+    size_t i = 0;
+    size_t u = 0;
+    while (i < n) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            uint64_t word;
+            if (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & kHighBits) == 0)) {
+                for (int k = 0; k < 8; ++k) d[u + k] = s[i + k];
+                u += 8;
+                i += 8;
+            } else {
+                d[u++] = b;
+                ++i;
+            }
+        } else if (b <= 0xFE && b >= 0x81 && i + 1 < n) {
+            char16_t unit = table[256 + (b - 0x81) * 256 + s[i + 1]];
+            if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+            block[u >> kBlockBits].doubleByte |= uint32_t(1) << (u & (kBlockUnits - 1));
+            d[u++] = unit;
+            i += 2;
+        } else {
+            d[u++] = table[b];
+            ++i;
+        }
+    }
+    size_ = u;
+    // Each block starts 32 units plus one byte per double-byte unit after the
+    // one before; the end of a text a multiple of 32 units long opens a block.
+    uint32_t byte = 0;
+    for (size_t k = 0; k <= u >> kBlockBits; ++k) {
+        block[k].byte = byte;
+        byte += static_cast<uint32_t>(kBlockUnits) + static_cast<uint32_t>(std::popcount(block[k].doubleByte));
+    }
 }
 
-WideSubject MakeWideSubject(const Text& text)
+WideSubject::~WideSubject()
 {
-    WideSubject out;
-    out.units = GbkToUtf16(text);
-    // Fast path: the whole text in one conversion, offsets from walking the
-    // bytes, trusted only when the walk gives exactly one unit per character.
-    out.byteOffset.resize(out.units.size() + 1);
-    uint32_t* offsets = out.byteOffset.data();
-    const size_t unitCount = out.units.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    size_t unit = 0;
-    size_t at = 0;
-    bool fits = true;
-    while (at < size) {
-        if (unit == unitCount) {
-            fits = false;
-            break;
-        }
-        offsets[unit++] = static_cast<uint32_t>(at);
-        const unsigned char b = bytes[at];
-        at += b >= 0x81 && b <= 0xFE && at + 1 < size ? 2 : 1;
-    }
-    if (fits && unit == unitCount) {
-        offsets[unit] = static_cast<uint32_t>(size);
-    } else {
-        ConvertByPieces(text, out);
-    }
-    ReplaceLoneSurrogates(out.units);
-    return out;
+    if (buffers_.unitCapacity <= kKeepUnits) spareBuffers = std::move(buffers_);
+}
+
+uint32_t WideSubject::ByteOffset(size_t unit) const
+{
+    const Block& block = buffers_.blocks[unit >> kBlockBits];
+    const unsigned before = unit & (kBlockUnits - 1);
+    const uint32_t mask = before == 0 ? 0 : block.doubleByte & (~uint32_t(0) >> (32 - before));
+    return block.byte + before + static_cast<uint32_t>(std::popcount(mask));
 }

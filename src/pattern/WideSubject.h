@@ -1,33 +1,61 @@
-// The UTF-16 form of a GBK text, as the pattern engine reads it, with the GBK
-// byte offset of every UTF-16 unit so that engine positions map back to the
-// original bytes. Characters are read as the program's GBK decoding reads
-// them: a lead byte 0x81..0xFE with the byte after it is one double-byte
-// character (a malformed pair included), every other byte (0x80, the euro sign,
-// and 0xFF included) is a character of its own. Should the decoding give other
-// than one unit per such character, the text is decoded piece by piece so that
-// every unit still maps to the bytes it came from.
+// The UTF-16 form of a GBK text, as the pattern engine reads it, and the way
+// back from engine positions (UTF-16 units) to byte offsets in the GBK text.
 //
-// Pure functions, safe on any thread.
+// Characters are read exactly as the program's GBK decoding (GbkToUtf16) reads
+// them, from the same code-page table: a lead byte 0x81..0xFE with the byte
+// after it is one double-byte character (a malformed pair included, which reads
+// as "?"); every other byte, 0x80 (the euro sign) and 0xFF included, is a
+// character of its own. Every character is exactly one UTF-16 unit, and the
+// units are always valid UTF-16 (no surrogates at all), so the engine may skip
+// its own check.
+//
+// An object is used on one thread. Its buffers are kept for the next object
+// made on the same thread (the loaders run several patterns over one page), up
+// to a few megabytes, and freed when the thread ends.
 #pragma once
 
 #include "web/Text.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
 
-struct WideSubject {
-    // Always valid UTF-16 (a lone surrogate, which only bad input could give,
-    // is replaced by U+FFFD), so the engine may skip its own check.
-    std::u16string units;
-    // units.size() + 1 entries: the byte offset of the character that holds
-    // each unit, then the byte length of the text.
-    std::vector<uint32_t> byteOffset;
+class WideSubject {
+public:
+    // Texts of 4 GiB or more are not supported (offsets are 32-bit); callers
+    // check the size first.
+    explicit WideSubject(const Text& text);
+    ~WideSubject();
+    WideSubject(const WideSubject&) = delete;
+    WideSubject& operator=(const WideSubject&) = delete;
+
+    const char16_t* units() const { return buffers_.units.get(); }
+    size_t size() const { return size_; }
+
+    // Byte offset in the text of the character at unit `unit` (0..size();
+    // size() gives the text's length).
+    uint32_t ByteOffset(size_t unit) const;
+
+    // Every 32 units: the byte offset of the first, and one bit per unit that
+    // is a double-byte character.
+    struct Block {
+        uint32_t byte;
+        uint32_t doubleByte;
+    };
+    struct Buffers {
+        std::unique_ptr<char16_t[]> units;
+        size_t unitCapacity = 0;
+        std::unique_ptr<Block[]> blocks;
+        size_t blockCapacity = 0;
+    };
+
+private:
+    Buffers buffers_;
+    size_t size_ = 0;
 };
 
 // Byte length of the GBK character at `at` (1 or 2), by the rule above.
-size_t GbkCharLength(const Text& text, size_t at);
-
-// Texts of 4 GiB or more are not supported (the offsets are 32-bit); callers
-// check the size first.
-WideSubject MakeWideSubject(const Text& text);
+inline size_t GbkCharLength(const Text& text, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    return lead >= 0x81 && lead <= 0xFE && at + 1 < text.size() ? 2 : 1;
+}

@@ -37,6 +37,8 @@ struct MatchCase {
     Matches expected;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
 bool Create(RegexObject& re, const std::string& pattern, const std::string& subject, Options o = {})
 {
     return re.create(G(pattern), G(subject), o.caseSensitive, o.multiline, o.global, o.quoteMarker);
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"NegatedWordClass", R"([^\w]+)", "ab中文cd", kDefaults, {{"中文"}}},
         MatchCase{"HyphenAndWordClass", R"([-\w]+)", "中a-b_c中", kDefaults, {{"a-b_c"}}},
         MatchCase{"BackReference", R"((a)\1)", "aa", kDefaults, {{"aa", "a"}}},
+        MatchCase{"NonCapturingGroupIsNotCounted", R"((?:a)(b)\1)", "abb", kDefaults, {{"abb", "b"}}},
         MatchCase{"OctalEscape", R"(\101\11)", "A\t", kDefaults, {{"A\t"}}},
         MatchCase{"EightIsTheDigitWithoutGroups", R"(\8)", "8", kDefaults, {{"8"}}},
         MatchCase{"TwoDigitsBeyondGroupsIsReferenceThenDigit", R"((a)\12)", "aa2 a\n", kDefaults, {{"aa2", "a"}}},
@@ -98,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"EmptyClassMatchesNothing", "a[]", "a", kDefaults, {}},
         MatchCase{"NegatedEmptyClassMatchesAnything", "a[^]b", "a\nb", kDefaults, {{"a\nb"}}},
         MatchCase{"BackspaceInClass", R"([\b])", "a\bb", kDefaults, {{"\b"}}},
+        MatchCase{"ClassEscapeCannotBoundARange", R"([\d-z]+)", "a1-z", kCaseSensitive, {{"1-z"}}},
+        MatchCase{"OctalAndBracketInClass", R"([\101[]+)", "x[A", kCaseSensitive, {{"[A"}}},
         MatchCase{"LookaheadIsAllowed", "a(?=b)", "ac ab", kDefaults, {{"a"}}},
         MatchCase{"MultilineCaretAfterCrAndLf", "^b", "b\rb\nb ab", kDefaults, {{"b"}, {"b"}, {"b"}}},
         MatchCase{"MultilineDollarBeforeCrAndLf", "a$", "a\ra\na ab a", kDefaults, {{"a"}, {"a"}, {"a"}}},
@@ -286,6 +291,8 @@ struct ReplaceCase {
     Options options;
     std::string expected;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
 
 class ReplaceTest : public testing::TestWithParam<ReplaceCase> {};
 
