@@ -13,7 +13,8 @@
 //
 // Untrusted page text can never hang a run: a run that exceeds the engine's
 // match or depth limits fails as a whole (create() returns false, no matches),
-// in bounded time.
+// in bounded time. Each search for the next match may take up to 10 million
+// backtracking steps (tens of milliseconds), and 64 MiB of stack or heap.
 //
 // An object is used on one thread at a time; separate objects are independent.
 #pragma once
@@ -42,7 +43,8 @@ public:
 
     // The subject with its matches (every match when global, else the first)
     // replaced by `replacementText`, in which "$1".."$99" name groups, "$&" the
-    // match and "$$" a dollar sign.
+    // match and "$$" a dollar sign. Empty before create() and after a create()
+    // that returned false.
     Text replace(const Text& replacementText) const;
 
     int matchCount() const;
@@ -54,7 +56,10 @@ public:
     // Text of group `groupIndex` of match `matchIndex`; empty when either is
     // out of range or the group took no part. `position`, when given, receives
     // the byte offset of the first occurrence of that text at or after the
-    // match's start (0 for an empty text, -2 when not found).
+    // match's start (0 for an empty text, -2 when not found). That search
+    // ignores ASCII letter case when the pattern respected case and respects it
+    // when the pattern ignored it, so it may name an earlier place than the
+    // group's own.
     Text subMatchText(int matchIndex, int groupIndex, int* position = nullptr) const;
 
     // Number of capturing groups of the pattern; 0 when there is no match.

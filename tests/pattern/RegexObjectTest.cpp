@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"href=\"x.html\"", "x.html"}}},
         MatchCase{"QuoteMarkerOffIsLiteral", "href=#引号(.*?)#引号", "<a href=\"x.html\"> href=#引号y#引号", kDefaults,
                   {{"href=#引号y#引号", "y"}}}),
-    [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MatchCase>& p) { return std::string(p.param.name); });
 
 class RejectedSyntaxTest : public testing::TestWithParam<const char*> {};
 
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"LoneDollarAtEnd", "a", "xa", "$", kDefaults, "x$"},
         ReplaceCase{"EmptyMatches", "a*", "baaa", "-", kDefaults, "-b--"},
         ReplaceCase{"NoMatchGivesSubject", "z", "中文", "-", kDefaults, "中文"}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReplaceCase>& p) { return std::string(p.param.name); });
 
 TEST(ReplaceTest, AfterARejectedPatternGivesEmpty)
 {
