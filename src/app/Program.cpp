@@ -9,6 +9,7 @@
 #include "demo/DemoSite.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -37,8 +38,15 @@ QStringList Arguments(int argc, char** argv)
 bool ShutdownProgram()
 {
     const bool workersEnded = StopAllWorkers();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        delete window;
+    // Top-level widgets include owned ones (popup menus, dialogs): delete only
+    // the windows nobody owns, and skip any that an earlier delete took along.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parent())
+            windows << window;
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     ReleaseCurrentFilm();
     RowHeightHook::releaseRegistry();
     return workersEnded;
