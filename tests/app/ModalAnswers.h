@@ -19,6 +19,7 @@
 #include <functional>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -53,9 +54,15 @@ private:
     void poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last_.data() || !modal->isVisible())
+        if (!modal || !modal->isVisible())
             return;
-        last_ = modal;
+        // A window already answered may be active again for a moment (a file
+        // dialog after its confirmation closed, before it closes itself).
+        for (const QPointer<QWidget>& seen : seen_) {
+            if (seen.data() == modal)
+                return;
+        }
+        seen_.push_back(modal);
         if (handlers_.empty()) {
             ++unexpected_;
             if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -74,7 +81,7 @@ private:
 
     QTimer timer_;
     std::deque<Handler> handlers_;
-    QPointer<QWidget> last_;
+    std::vector<QPointer<QWidget>> seen_;
     int answered_ = 0;
     int unexpected_ = 0;
 };
