@@ -1,6 +1,7 @@
 #include "app/DetailWindow.h"
 
 #include "app/CloseButton.h"
+#include "app/TitleStrip.h"
 #include "app/Companions.h"
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
@@ -93,13 +94,7 @@ void DetailWindow::buildLayout()
     close->setGeometry(539, 6, 13, 13);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* strip = new QLabel(this);
-    strip->setObjectName(QStringLiteral("图片框2"));
-    strip->setGeometry(8, 24, 544, 56);
-    strip->setAccessibleName(QStringLiteral("标题栏"));
-    strip->setStyleSheet(QStringLiteral(
-        "#图片框2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f4f7f, stop:1 #5a86c2);"
-        " border-radius: 4px; }"));
+    QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框2"), QRect(8, 24, 544, 56));
 
     titleLine_ = new QLabel(strip);
     titleLine_->setObjectName(QStringLiteral("透明标签2"));

@@ -7,6 +7,7 @@
 #include "app/ReportList.h"
 #include "app/RowHeightHook.h"
 #include "app/TabControl.h"
+#include "app/TitleStrip.h"
 #include "catalogue/HomeListLoader.h"
 #include "catalogue/SiteSearch.h"
 
@@ -77,13 +78,7 @@ void MainWindow::buildLayout()
     close->setGeometry(298, 7, 13, 13);
     connect(close, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
 
-    auto* strip = new QLabel(this);
-    strip->setObjectName(QStringLiteral("图片框1"));
-    strip->setGeometry(8, 24, 304, 56);
-    strip->setAccessibleName(QStringLiteral("标题栏"));
-    strip->setStyleSheet(QStringLiteral(
-        "#图片框1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f4f7f, stop:1 #5a86c2);"
-        " border-radius: 4px; }"));
+    QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框1"), QRect(8, 24, 304, 56));
 
     auto* logo = new QLabel(strip);
     logo->setObjectName(QStringLiteral("图片框2"));

@@ -11,6 +11,7 @@
 #include "app/Workers.h"
 #include "catalogue/CurrentFilm.h"
 #include "catalogue/FilmDetailLoader.h"
+#include "support/CategoryLinks.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -42,17 +43,6 @@ struct FilmPage {
     std::vector<std::pair<std::string, std::string>> links;  // address, title
 };
 
-std::string Links(const char* field, const std::vector<std::string>& names)
-{
-    std::string line;
-    for (const auto& n : names) {
-        if (!line.empty())
-            line += " / ";
-        line += "<a title=\"" + n + "\" target=\"_blank\" href=\"/category.php?" + field + "=" + n + "\">" + n + "</a>";
-    }
-    return line;
-}
-
 // A detail page laid out as the catalogue writes one (UTF-8, CR LF lines).
 std::string Html(const FilmPage& f, const std::string& host)
 {
@@ -61,19 +51,19 @@ std::string Html(const FilmPage& f, const std::string& host)
         page += "<div class=\"poster\"><img src=\"http://" + host + f.poster + "\" width=\"100\" /></div>\r\n";
     page += "<ul class=\"info\">\r\n";
     if (!f.aliases.empty())
-        page += "<li>又名:" + Links("alias", f.aliases) + "</li>\r\n";
+        page += "<li>又名:" + CategoryLinks("alias", f.aliases) + "</li>\r\n";
     if (!f.tag.empty())
-        page += "<li>标签:" + Links("tag", {f.tag}) + "</li>\r\n";
+        page += "<li>标签:" + CategoryLinks("tag", {f.tag}) + "</li>\r\n";
     if (!f.region.empty())
-        page += "<li>地区:" + Links("region", {f.region}) + "</li>\r\n";
+        page += "<li>地区:" + CategoryLinks("region", {f.region}) + "</li>\r\n";
     if (!f.year.empty())
-        page += "<li>年份:" + Links("year", {f.year}) + "</li>\r\n";
+        page += "<li>年份:" + CategoryLinks("year", {f.year}) + "</li>\r\n";
     if (!f.director.empty())
-        page += "<li>导演:" + Links("director", {f.director}) + "</li>\r\n";
+        page += "<li>导演:" + CategoryLinks("director", {f.director}) + "</li>\r\n";
     if (!f.writer.empty())
-        page += "<li>编剧:" + Links("writer", {f.writer}) + "</li>\r\n";
+        page += "<li>编剧:" + CategoryLinks("writer", {f.writer}) + "</li>\r\n";
     if (!f.cast.empty())
-        page += "<li>主演:" + Links("cast", f.cast) + "</li>\r\n";
+        page += "<li>主演:" + CategoryLinks("cast", f.cast) + "</li>\r\n";
     page += "</ul>\r\n<ul class=\"downloads\">\r\n";
     for (const auto& [address, title] : f.links)
         page += "<li><a href=\"" + address + "\" title=\"" + title + "\" target=\"_blank\">" + title + "</a></li>\r\n";

@@ -1,5 +1,6 @@
 #include "catalogue/pages/DetailPage.h"
 
+#include "support/CategoryLinks.h"
 #include "web/Encodings.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,7 @@ Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
 
 std::string Links(const std::vector<std::string>& names, const std::string& kind)
 {
-    std::string out;
-    for (const auto& n : names) {
-        if (!out.empty())
-            out += " / ";
-        out += "<a title=\"" + n + "\" target=\"_blank\" href=\"/category.php?" + kind + "=" + n + "\">" + n + "</a>";
-    }
-    return out;
+    return CategoryLinks(kind, names);
 }
 
 struct Fields {
