@@ -96,7 +96,9 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
         return 2;
     }
     if (parser.isSet(help)) {
-        output = parser.helpText() + QStringLiteral(
+        // The parser runs before the application object exists, so it cannot
+        // name the program itself.
+        output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora")) + QStringLiteral(
             "\nHosts not given as options are read from section [sites] of config.ini\n"
             "beside the program (keys catalogue, subtitle, review), else the defaults apply.\n");
         exitNow = true;
