@@ -61,8 +61,8 @@ int ReportList::rowCount() const
 
 int ReportList::appendRow()
 {
-    auto* item = new QTreeWidgetItem(this);
-    return indexOfTopLevelItem(item);
+    addTopLevelItem(new QTreeWidgetItem());
+    return topLevelItemCount() - 1;  // indexOfTopLevelItem() would scan the whole list
 }
 
 void ReportList::setCell(int row, int column, const Text& text)
