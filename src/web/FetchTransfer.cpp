@@ -193,6 +193,12 @@ bool Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& tim
     ok &= curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (!request.caBundle.empty()) {
+        // Only these authorities: the store libcurl was built with would
+        // otherwise still be searched through its CA folder.
+        ok &= curl_easy_setopt(e, CURLOPT_CAINFO, request.caBundle.c_str()) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_CAPATH, static_cast<char*>(nullptr)) == CURLE_OK;
+    }
     // Always explicit: left unset, libcurl would take http_proxy and no_proxy
     // from the environment.
     ok &= curl_easy_setopt(e, CURLOPT_PROXY, request.proxy.c_str()) == CURLE_OK;

@@ -19,6 +19,7 @@ struct FetchRequest {
     bool cookieEngine = false;             // keep cookies across redirect hops
     bool followRedirects = true;
     std::string proxy;                     // empty: direct
+    std::string caBundle;                  // PEM file of trusted authorities; empty: the system's
 };
 
 struct FetchOutcome {

@@ -104,6 +104,7 @@ Bytes InetFetch(const Text& url, int method, const Text& postText, Text* cookies
         request.cookieEngine = cookies == nullptr;
         request.followRedirects = !noRedirect;
         request.proxy = proxy;
+        request.caBundle = GetFetchCaBundle();
         outcome = RunFetch(request, FetchCancelScope::current(), GetFetchTimeouts());
     }
 

@@ -80,6 +80,14 @@ struct FetchTimeouts {
 void SetFetchTimeouts(const FetchTimeouts& timeouts);
 FetchTimeouts GetFetchTimeouts();
 
+// The certificate authorities that https requests trust, program-wide: the
+// path of a PEM file, used instead of the system's store; empty (the default)
+// for the system's store. Certificate and host-name checks stay on either way;
+// a file that cannot be read makes every https request fail. Changing it
+// affects calls that start afterwards. Any thread.
+void SetFetchCaBundle(const Text& pemPath);
+Text GetFetchCaBundle();
+
 // A cancel switch shared between a running loader and whoever may stop it.
 // cancel() is safe from any thread and wakes every request in flight under it.
 class FetchCancel {
