@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,27 +33,32 @@ public:
         }
     };
 
-    LoopbackServer();  // throws std::runtime_error when no port can be bound
-    ~LoopbackServer();
+    LoopbackServer();  // plain http; throws std::runtime_error when no port can be bound
+    virtual ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     // Register handlers before start(); not to be touched while serving.
-    httplib::Server& server() { return server_; }
+    httplib::Server& server() { return *server_; }
 
     // Serves on a new thread; returns once the server accepts connections.
     void start();
 
     int port() const { return port_; }
     std::string host() const;                            // "127.0.0.1:port"
-    std::string url(const std::string& path = "/") const;  // "http://127.0.0.1:port" + path
+    std::string url(const std::string& path = "/") const;  // scheme + "://127.0.0.1:port" + path
 
     // The requests answered so far, in order (recorded before each response is
     // written, so a request is listed once its client has the answer).
     std::vector<Request> requests() const;
 
+protected:
+    // Serves with `server` (an https server, say) under `scheme`.
+    LoopbackServer(std::unique_ptr<httplib::Server> server, std::string scheme);
+
 private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     int port_ = -1;
     std::thread thread_;
     bool started_ = false;

@@ -90,14 +90,14 @@ void WritePem(const std::filesystem::path& path, X509* cert) {
 
 }  // namespace
 
-TlsLoopbackServer::TlsLoopbackServer(const std::string& altNames) {
+TlsCertificates::TlsCertificates(const std::string& altNames) {
     const Key caKey = NewKey();
     const Cert ca = NewCert(caKey.get(), "Velmora test authority", nullptr, caKey.get(),
                             {{NID_basic_constraints, "critical,CA:TRUE"},
                              {NID_key_usage, "critical,keyCertSign,cRLSign"},
                              {NID_subject_key_identifier, "hash"}});
-    const Key serverKey = NewKey();
-    const Cert serverCert = NewCert(serverKey.get(), "Velmora test server", ca.get(), caKey.get(),
+    Key serverKey = NewKey();
+    Cert serverCert = NewCert(serverKey.get(), "Velmora test server", ca.get(), caKey.get(),
                                     {{NID_basic_constraints, "critical,CA:FALSE"},
                                      {NID_key_usage, "critical,digitalSignature"},
                                      {NID_ext_key_usage, "serverAuth"},
@@ -108,52 +108,31 @@ TlsLoopbackServer::TlsLoopbackServer(const std::string& altNames) {
     folder_ = NewFolder();
     try {
         WritePem(folder_ / "ca.pem", ca.get());
-        // The context takes its own references to the certificate and key.
-        server_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
-            return SSL_CTX_use_certificate(&context, serverCert.get()) == 1 &&
-                   SSL_CTX_use_PrivateKey(&context, serverKey.get()) == 1 &&
-                   SSL_CTX_check_private_key(&context) == 1;
-        });
-        if (!server_->is_valid()) Fail("no TLS context");
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) Fail("no free port on 127.0.0.1");
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
         throw;
     }
-    // A client that keeps its connection open must not hold up stop() for long.
-    server_->set_keep_alive_timeout(1);
-    server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back({req.method, req.target, req.headers, req.body});
-    });
+    serverKey_ = std::shared_ptr<void>(serverKey.release(), [](void* key) { EVP_PKEY_free(static_cast<EVP_PKEY*>(key)); });
+    serverCert_ = std::shared_ptr<void>(serverCert.release(), [](void* cert) { X509_free(static_cast<X509*>(cert)); });
 }
 
-TlsLoopbackServer::~TlsLoopbackServer() {
-    // stop() does nothing until the listen loop runs, so the loop must be up.
-    if (!started_) start();
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
+TlsCertificates::~TlsCertificates() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
-void TlsLoopbackServer::start() {
-    if (started_) return;
-    started_ = true;
-    thread_ = std::thread([this] {
-        server_->listen_after_bind();
-        listenEnded_ = true;
+std::unique_ptr<httplib::Server> TlsCertificates::makeServer() const {
+    auto* cert = static_cast<X509*>(serverCert_.get());
+    auto* key = static_cast<EVP_PKEY*>(serverKey_.get());
+    // The context takes its own references to the certificate and key.
+    auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
+        return SSL_CTX_use_certificate(&context, cert) == 1 && SSL_CTX_use_PrivateKey(&context, key) == 1 &&
+               SSL_CTX_check_private_key(&context) == 1;
     });
-    while (!server_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server->is_valid()) Fail("no TLS context");
+    return server;
 }
 
-std::string TlsLoopbackServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-std::string TlsLoopbackServer::url(const std::string& path) const { return "https://" + host() + path; }
-
-std::vector<TlsLoopbackServer::Request> TlsLoopbackServer::requests() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
+TlsLoopbackServer::TlsLoopbackServer(const std::string& altNames)
+    : TlsCertificates(altNames), LoopbackServer(makeServer(), "https") {}

@@ -15,52 +15,33 @@
 
 #include "support/LoopbackServer.h"
 
-#include <httplib.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-class TlsLoopbackServer {
+// The certificates of one TLS loopback server, made before its server is.
+class TlsCertificates {
+protected:
+    explicit TlsCertificates(const std::string& altNames);  // throws std::runtime_error
+    ~TlsCertificates();                                     // removes the folder
+
+    // An https server presenting the server certificate.
+    std::unique_ptr<httplib::Server> makeServer() const;
+
+    std::filesystem::path folder_;
+
+private:
+    std::shared_ptr<void> serverKey_;   // EVP_PKEY
+    std::shared_ptr<void> serverCert_;  // X509
+};
+
+class TlsLoopbackServer : private TlsCertificates, public LoopbackServer {
 public:
-    using Request = LoopbackServer::Request;
-
     // `altNames`: the subjectAltName entries of the server certificate, in
     // OpenSSL's form ("IP:127.0.0.1,DNS:localhost"). Throws std::runtime_error
     // when the certificates, the folder or the port cannot be made.
     explicit TlsLoopbackServer(const std::string& altNames = "IP:127.0.0.1,DNS:localhost");
-    ~TlsLoopbackServer();
-    TlsLoopbackServer(const TlsLoopbackServer&) = delete;
-    TlsLoopbackServer& operator=(const TlsLoopbackServer&) = delete;
-
-    // Register handlers before start(); not to be touched while serving.
-    httplib::Server& server() { return *server_; }
-
-    // Serves on a new thread; returns once the server accepts connections.
-    void start();
-
-    int port() const { return port_; }
-    std::string host() const;                              // "127.0.0.1:port"
-    std::string url(const std::string& path = "/") const;  // "https://127.0.0.1:port" + path
 
     // The PEM file of the authority that signed the server certificate.
     std::string caPemPath() const { return (folder_ / "ca.pem").string(); }
-
-    // The requests answered so far, in order (recorded before each response is
-    // written). A client that gave up during the handshake sent none.
-    std::vector<Request> requests() const;
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<httplib::SSLServer> server_;
-    int port_ = -1;
-    std::thread thread_;
-    bool started_ = false;
-    std::atomic<bool> listenEnded_{false};
-    mutable std::mutex mutex_;
-    std::vector<Request> requests_;
 };
