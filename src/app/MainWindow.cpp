@@ -158,6 +158,13 @@ ReportList* MainWindow::filmList(int page) const
     return page >= 0 && page < 3 ? lists_[page] : nullptr;
 }
 
+Text MainWindow::selectedFilmCell(int column) const
+{
+    const ReportList* list = filmList(currentPage());
+    const int row = list ? list->selectedRow() : -1;
+    return row < 0 ? Text() : list->cell(row, column);
+}
+
 void MainWindow::search()
 {
     if (search_->text().isEmpty()) {

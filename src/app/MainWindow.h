@@ -3,6 +3,8 @@
 // Window thread only.
 #pragma once
 
+#include "web/Text.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -29,6 +31,9 @@ public:
     void setCurrentPage(int page);
     ReportList* filmList(int page) const;  // null outside 0..2
     QLineEdit* searchBox() const { return search_; }
+    // A cell (FilmListColumns) of the selected row of the current page's
+    // list; empty when no row is selected.
+    Text selectedFilmCell(int column) const;
     QMenu* popupMenu() const { return menu_; }
 
 public slots:

@@ -6,7 +6,6 @@
 #include "app/WindowPlace.h"
 #include "app/WindowThread.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,8 +89,7 @@ QString NoticeWindow::text() const
 
 void ShowNotice(int kind, bool modal)
 {
-    QPointer<QObject> app(QCoreApplication::instance());
-    OnWindowThread(app, [&](QObject*) {
+    OnWindowThread([&] {
         NoticeKind = kind;
         auto* notice = new NoticeWindow();
         notice->setAttribute(Qt::WA_DeleteOnClose);

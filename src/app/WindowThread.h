@@ -32,6 +32,14 @@ void RunAndWait(const std::function<void()>& task);
 void BeginWindowShutdown();
 bool WindowShutdownBegun();
 
+// For work tied to no window (a dialog of its own, the desktop's opener): runs
+// `fn` on the window thread and waits, unless the program is shutting down.
+template <class F>
+void OnWindowThread(F&& fn)
+{
+    window_thread::RunAndWait([&] { fn(); });
+}
+
 template <class W, class F>
 auto OnWindowThread(const QPointer<W>& window, F&& fn) -> std::invoke_result_t<F&, W*>
 {

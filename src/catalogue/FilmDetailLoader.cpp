@@ -36,11 +36,7 @@ NewestRun g_newest;
 // when no row is selected or MainWindow is gone.
 Text SelectedFilmUrl(const QPointer<MainWindow>& main)
 {
-    return OnWindowThread(main, [](MainWindow* m) -> Text {
-        const ReportList* list = m->filmList(m->currentPage());
-        const int row = list ? list->selectedRow() : -1;
-        return row < 0 ? Text() : list->cell(row, kFilmLink);
-    });
+    return OnWindowThread(main, [](MainWindow* m) { return m->selectedFilmCell(kFilmLink); });
 }
 
 class Run {

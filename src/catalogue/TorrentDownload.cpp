@@ -14,7 +14,6 @@
 #include "catalogue/pages/TorrentFile.h"
 #include "web/InetFetch.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
@@ -36,8 +35,7 @@ void OpenSavedFile(const QString& path)
         std::lock_guard lock(g_openerLock);
         opener = g_testOpener;
     }
-    QPointer<QObject> app(QCoreApplication::instance());
-    OnWindowThread(app, [&](QObject*) {
+    OnWindowThread([&] {
         if (opener)
             opener(path);
         else
@@ -62,11 +60,7 @@ TorrentSelection ReadSelection(const QPointer<DetailWindow>& window)
 // Column 1 of the selected row of the list on MainWindow's current page, now.
 Text SelectedFilmTitle(const QPointer<MainWindow>& main)
 {
-    return OnWindowThread(main, [](MainWindow* m) -> Text {
-        const ReportList* list = m->filmList(m->currentPage());
-        const int row = list ? list->selectedRow() : -1;
-        return row < 0 ? Text() : list->cell(row, kFilmTitle);
-    });
+    return OnWindowThread(main, [](MainWindow* m) { return m->selectedFilmCell(kFilmTitle); });
 }
 
 QString DesktopFolder()
