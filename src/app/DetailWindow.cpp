@@ -12,8 +12,8 @@
 #include "catalogue/CurrentFilm.h"
 #include "catalogue/FilmDetailLoader.h"
 #include "catalogue/TorrentDownload.h"
-#include "companions/ReviewWindow.h"
-#include "companions/SubtitleWindow.h"
+#include "app/ReviewWindow.h"
+#include "app/SubtitleWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
