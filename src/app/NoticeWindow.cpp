@@ -34,6 +34,7 @@ const Notice* NoticeFor(int kind)
         {"请先选中要下载的BT文件", Anchor::Main, 200, 300},
         {"BT文件下载失败，请稍后重试", Anchor::Main, 200, 300},
         {"文件无法保存，请换个位置", Anchor::Main, 200, 300},
+        {"字幕下载失败，请稍后重试", Anchor::Subtitle, 500, 60},
     };
     if (kind < 1 || kind > static_cast<int>(std::size(notices)))
         return nullptr;

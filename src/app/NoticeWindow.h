@@ -23,6 +23,7 @@ enum NoticeKinds : int {
     kNoticeSelectTorrent = 6,    // "请先选中要下载的BT文件"
     kNoticeDownloadFailed = 7,   // "BT文件下载失败，请稍后重试"
     kNoticeSaveFailed = 8,       // "文件无法保存，请换个位置"
+    kNoticeSubtitleFailed = 9,   // "字幕下载失败，请稍后重试" (placed like kinds 3 and 4)
 };
 
 // The pending message; read and reset by NoticeWindow's creation.
