@@ -1,0 +1,74 @@
+#include "companions/pages/SubtitlePages.h"
+
+#include "pattern/RegexObject.h"
+#include "web/Encodings.h"
+
+namespace {
+
+// Every pattern runs with the defaults: letter case ignored, multi-line, global.
+constexpr const char* kResultPattern = R"re(<a href="/detail/(\d+)\.html" target="_blank" title="(.*?)"><b>)re";
+constexpr const char* kCountPattern = R"re(</span>(\d+.*?)</td>)re";
+constexpr const char* kDetailLinkPattern = R"re(/detail/\d+\.html)re";
+constexpr const char* kDownloadLinkPattern = R"re(<a href="/download/(.*?)">)re";
+
+bool StartsWith(const Bytes& bytes, const char* magic, size_t length)
+{
+    return bytes.size() >= length && bytes.compare(0, length, magic, length) == 0;
+}
+
+} // namespace
+
+Text SubtitleSearchUrl(const Text& subtitleHost, const Text& filmTitle)
+{
+    return "http://" + subtitleHost + "/search?q=" + UrlEncode(filmTitle, true, true);
+}
+
+std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage)
+{
+    RegexObject results;
+    RegexObject counts;
+    results.create(kResultPattern, searchPage);
+    counts.create(kCountPattern, searchPage);
+
+    std::vector<SubtitleRow> rows;
+    const int n = results.matchCount();
+    rows.reserve(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({results.subMatchText(i, 2), results.subMatchText(i, 1), counts.subMatchText(i, 1)});
+    return rows;
+}
+
+bool HasUnknownSubtitleLinks(const Text& searchPage)
+{
+    if (!ParseSubtitleResults(searchPage).empty())
+        return false;
+    RegexObject links;
+    links.create(kDetailLinkPattern, searchPage);
+    return links.matchCount() > 0;
+}
+
+Text SubtitlePageUrl(const Text& subtitleHost, const Text& pageId)
+{
+    return "http://" + subtitleHost + "/detail/" + pageId + ".html";
+}
+
+Text ParseSubtitleDownloadLink(const Text& subtitlePage)
+{
+    RegexObject link;
+    link.create(kDownloadLinkPattern, subtitlePage);
+    return link.subMatchText(1, 1);
+}
+
+Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail)
+{
+    return "http://" + subtitleHost + "/download/" + linkTail;
+}
+
+bool IsSubtitleArchive(const Bytes& bytes)
+{
+    static const char kRar[] = "Rar!\x1A\x07";                 // RAR 1.5 to 4 (then 00) and 5 (then 01 00)
+    static const char kZip[] = "PK\x03\x04";                   // a first entry
+    static const char kSevenZip[] = "7z\xBC\xAF\x27\x1C";
+    return StartsWith(bytes, kRar, sizeof kRar - 1) || StartsWith(bytes, kZip, sizeof kZip - 1) ||
+           StartsWith(bytes, kSevenZip, sizeof kSevenZip - 1);
+}
