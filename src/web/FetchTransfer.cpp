@@ -4,7 +4,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 
@@ -12,15 +15,12 @@ namespace {
 
 constexpr long kMaxRedirects = 20;
 constexpr int kPollMs = 1000;
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+constexpr long kTimerSlackMs = 50;
 
 // What the callbacks gather during one exchange (all hops).
 struct Exchange {
     bool headMode = false;
+    size_t maxBytes = kPageLimit;
     bool headDone = false;     // HEAD: the blank line of a final block came
     bool bodyStarted = false;  // lines after this are trailers, not headers
     bool blockOpen = false;    // a block began and its blank line is still to come
@@ -28,7 +28,18 @@ struct Exchange {
     std::string block;
     bool haveComplete = false;
     std::string complete;      // the last block that arrived whole
+    int completeStatus = 0;
+    bool finalHead = false;    // this hop's final (>= 200) head arrived
+    bool tooLarge = false;
     Bytes body;
+
+    // Forget what belongs to the hop before: its body and where it stood.
+    void nextHop() {
+        headDone = bodyStarted = blockOpen = finalHead = false;
+        blockStatus = 0;
+        block.clear();
+        body.clear();
+    }
 };
 
 int StatusOf(std::string_view statusLine) {
@@ -64,6 +75,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         ex.blockOpen = false;
         ex.haveComplete = true;
         ex.complete = ex.block;
+        ex.completeStatus = ex.blockStatus;
+        if (ex.blockStatus >= 200) ex.finalHead = true;
         // A HEAD answer has no body even though it may announce one: end the
         // transfer here instead of waiting for bytes that never come.
         if (ex.headMode && ex.blockStatus >= 200) {
@@ -74,11 +87,30 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Appends without ever reserving more than `limit` bytes (the string's own
+// growth would double its capacity past the limit).
+void AppendBounded(Bytes& body, const char* data, size_t n, size_t limit) {
+    const size_t needed = body.size() + n;
+    if (needed > body.capacity()) {
+        Bytes grown;
+        grown.reserve(std::min(std::max(needed, body.capacity() * 2), limit));
+        grown.append(body);
+        body.swap(grown);
+    }
+    body.append(data, n);
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
+    const size_t n = size * count;
     ex.bodyStarted = true;
-    ex.body.append(data, size * count);
-    return size * count;
+    if (n > ex.maxBytes - ex.body.size()) {
+        ex.tooLarge = true;
+        Bytes().swap(ex.body);
+        return 0;  // ends the transfer
+    }
+    AppendBounded(ex.body, data, n, ex.maxBytes);
+    return n;
 }
 
 bool IsRedirect(int status) {
@@ -118,6 +150,22 @@ std::string Resolve(const char* base, const std::string& location) {
     curl_url_cleanup(url);
     return result;
 }
+
+// Scheme, host and port of a URL as one text, to tell whether a hop leaves
+// the origin; empty when curl cannot read it.
+std::string OriginOf(const std::string& url) {
+    std::string origin;
+    CURLU* handle = curl_url();
+    char* scheme = nullptr;
+    if (handle && curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
+        origin = std::string(scheme) + "://" + FetchHostOf(url);
+    curl_free(scheme);
+    curl_url_cleanup(handle);
+    return origin;
+}
+
+bool IsSecure(const std::string& url) { return url.size() >= 6 && curl_strnequal(url.c_str(), "https:", 6); }
 
 // Owns the libcurl handles of one call.
 struct Handles {
@@ -167,6 +215,52 @@ bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
     return false;
 }
 
+bool SendsBody(const FetchRequest& request) {
+    return request.body && (request.method == kPost || !request.body->empty());
+}
+
+// The verb curl is told to send instead of its own; null for curl's own
+// (GET without a body, POST with one).
+const char* CustomVerb(const FetchRequest& request, bool sendsBody) {
+    if (!request.verb.empty()) {
+        if (request.verb == (sendsBody ? "POST" : "GET")) return nullptr;
+        return request.verb.c_str();
+    }
+    if (request.method == kHead) return "HEAD";
+    if (request.method == kGet && sendsBody) return "GET";
+    return nullptr;
+}
+
+// The body of one hop, and the verb of the hops after a redirect that turns
+// the request into a GET.
+bool ConfigureMethod(CURL* e, const FetchRequest& request, bool asGet) {
+    bool ok = true;
+    const bool sendsBody = !asGet && SendsBody(request);
+    if (sendsBody) {
+        const Bytes& body = *request.body;
+        ok &= curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
+    } else {
+        ok &= curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    }
+    const char* verb = asGet ? nullptr : CustomVerb(request, sendsBody);
+    ok &= curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, verb) == CURLE_OK;
+    return ok;
+}
+
+bool FollowsByHand(const FetchRequest& request) {
+    return request.followRedirects && (request.method == kHead || request.refuseHttpsToHttp);
+}
+
+bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& password) {
+    if (user.empty() || password.empty()) return true;
+    bool ok = curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str()) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
+    return ok;
+}
+
 bool Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& timeouts, Exchange& ex) {
     CURL* e = h.easy;
     for (const std::string& line : request.headerLines) {
@@ -203,31 +297,30 @@ bool Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& tim
     // from the environment.
     ok &= curl_easy_setopt(e, CURLOPT_PROXY, request.proxy.c_str()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_NOPROXY, "") == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_USERAGENT, request.agent.c_str()) == CURLE_OK;
+    if (!request.agent.empty()) ok &= curl_easy_setopt(e, CURLOPT_USERAGENT, request.agent.c_str()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_HTTPHEADER, h.headers) == CURLE_OK;
-    // HEAD redirects are followed by hand (see RunFetch).
-    const long follow = request.followRedirects && request.method != kHead ? 1L : 0L;
+    ok &= ConfigureCredentials(e, request.userName, request.password);
+    if (!request.proxyUserName.empty() && !request.proxyPassword.empty()) {
+        ok &= curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, request.proxyUserName.c_str()) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str()) == CURLE_OK;
+    }
+    const long follow = request.followRedirects && !FollowsByHand(request) ? 1L : 0L;
     ok &= curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
     if (request.cookieEngine) ok &= curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeouts.stallMs + 999) / 1000)) == CURLE_OK;
+    // A body announced larger than the limit ends the transfer before it is
+    // read (a HEAD answer's announced size is no body).
+    if (request.method != kHead)
+        ok &= curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes)) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex) == CURLE_OK;
-
-    const bool sendsBody = request.method == kPost || (request.method == kHead && request.body && !request.body->empty());
-    if (sendsBody) {
-        const Bytes& body = *request.body;
-        ok &= curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK;
-        ok &= curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK;
-        ok &= curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
-    } else {
-        ok &= curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
-    }
-    if (request.method == kHead) ok &= curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "HEAD") == CURLE_OK;
+    ok &= ConfigureMethod(e, request, false);
     return ok;
 }
 
@@ -241,8 +334,8 @@ CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, bool& aborted) {
         }
         if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
         if (running == 0) break;
-        // Returns on network activity, on libcurl's own timers (connect and
-        // stall limits) or at once when cancel() wakes it.
+        // Returns on network activity, on libcurl's own timers (connect, stall
+        // and total limits) or at once when cancel() wakes it.
         if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_FAILED_INIT;
@@ -252,55 +345,222 @@ CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, bool& aborted) {
     return result;
 }
 
+bool IsTlsFailure(CURLcode result) {
+    switch (result) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the last hop got a connection to talk over (TCP, and TLS for https).
+bool Connected(CURL* easy) {
+    curl_off_t connect = 0, appConnect = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connect);
+    curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &appConnect);
+    char* url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+    return connect > 0 && (!url || !IsSecure(url) || appConnect > 0);
+}
+
+// Why a transfer that libcurl ended with `result` failed.
+FetchFailure FailureOf(CURLcode result, CURL* easy, bool overTotal) {
+    switch (result) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return FetchFailure::BadAddress;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return FetchFailure::HostNotFound;
+    case CURLE_COULDNT_CONNECT: {
+        long error = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &error);
+        return error == ECONNREFUSED ? FetchFailure::Refused : FetchFailure::Unreachable;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        if (overTotal) return FetchFailure::TotalTimeout;
+        return Connected(easy) ? FetchFailure::StallTimeout : FetchFailure::ConnectTimeout;
+    case CURLE_FILESIZE_EXCEEDED:
+        return FetchFailure::TooLarge;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return FetchFailure::CutShort;
+    default:
+        return IsTlsFailure(result) ? FetchFailure::Tls : FetchFailure::Other;
+    }
+}
+
+// How far the last hop got.
+FetchStage StageOf(CURL* easy, const Exchange& ex, const FetchRequest& request, bool sendsBody) {
+    if (ex.finalHead) return FetchStage::Receiving;
+    if (!Connected(easy)) return FetchStage::Connecting;
+    curl_off_t requestSize = 0, uploaded = 0;
+    long headerBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &headerBytes);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    requestSize = sendsBody ? static_cast<curl_off_t>(request.body->size()) : 0;
+    if (headerBytes <= 0 || uploaded < requestSize) return FetchStage::Sending;
+    return FetchStage::Waiting;
+}
+
+long ElapsedMs(std::chrono::steady_clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
 }  // namespace
+
+std::string FetchHostOf(const std::string& url) {
+    std::string result;
+    CURLU* handle = curl_url();
+    char* host = nullptr;
+    char* port = nullptr;
+    if (handle && curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        result = std::string(host) + ":" + port;
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(handle);
+    return result;
+}
 
 FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCancel>& token,
                       const FetchTimeouts& timeouts) {
+    const auto start = std::chrono::steady_clock::now();
     FetchOutcome outcome;
-    if (token && token->cancelled()) return outcome;
-    InitCurlOnce();
+    outcome.host = FetchHostOf(request.url);
+    if (token && token->cancelled()) {
+        outcome.failure = FetchFailure::Cancelled;
+        return outcome;
+    }
+    static std::once_flag once;
+    static CURLcode initialised = CURLE_FAILED_INIT;
+    std::call_once(once, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (initialised != CURLE_OK) return outcome;
 
     Handles h;
     Exchange ex;
     ex.headMode = request.method == kHead;
+    ex.maxBytes = request.maxBytes;
     if (!h.easy || !h.multi || !Configure(h, request, timeouts, ex)) return outcome;
 
     // Declared after `h`, so the request is unregistered before its handles go.
     Registration registration(token.get(), h.multi);
-    if (!registration.admitted) return outcome;
+    if (!registration.admitted) {
+        outcome.failure = FetchFailure::Cancelled;
+        return outcome;
+    }
 
+    const std::string firstOrigin = OriginOf(request.url);
+    const long totalMs = std::max(1, timeouts.totalMs);
     bool aborted = false;
     bool failed = false;
+    bool asGet = false;  // a redirect turned the request into a GET
     CURLcode result = CURLE_OK;
     for (long hop = 0;; ++hop) {
-        if (curl_multi_add_handle(h.multi, h.easy) != CURLM_OK) {
+        // One limit for the whole call, redirect hops included.
+        const long left = totalMs - ElapsedMs(start);
+        if (left <= 0) {
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        if (curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, left) != CURLE_OK ||
+            curl_multi_add_handle(h.multi, h.easy) != CURLM_OK) {
             failed = true;
             break;
         }
         result = Drive(h.multi, h.easy, token.get(), aborted);
         curl_multi_remove_handle(h.multi, h.easy);
-        if (aborted || !ex.headDone) break;
+        if (aborted) break;
+        const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);
+        if (!completed || !FollowsByHand(request) || !IsRedirect(ex.blockStatus)) break;
 
-        // A HEAD transfer ends at its header block, before libcurl would act on
-        // a redirect, so redirects of HEAD requests are followed here.
-        if (!request.followRedirects || !IsRedirect(ex.blockStatus)) break;
+        // Redirects curl does not follow on its own: those of HEAD requests
+        // (the transfer ends at the header block, before curl would act on
+        // one) and those that may not leave https for http.
         const std::string location = LocationOf(ex.complete);
         if (location.empty()) break;
         char* current = nullptr;
         curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &current);
-        const std::string next = current ? Resolve(current, location) : std::string();
-        if (next.empty() || hop + 1 > kMaxRedirects ||
-            curl_easy_setopt(h.easy, CURLOPT_URL, next.c_str()) != CURLE_OK) {
+        const std::string from = current ? current : "";
+        const std::string next = Resolve(from.c_str(), location);
+        if (next.empty() || hop + 1 > kMaxRedirects) {
             failed = true;
             break;
         }
-        ex.headDone = false;
+        if (request.refuseHttpsToHttp && IsSecure(from) && !IsSecure(next)) break;
+        bool ok = curl_easy_setopt(h.easy, CURLOPT_URL, next.c_str()) == CURLE_OK;
+        // Server credentials stay with the origin they were given for.
+        if (OriginOf(next) != firstOrigin) {
+            ok &= curl_easy_setopt(h.easy, CURLOPT_USERNAME, static_cast<char*>(nullptr)) == CURLE_OK;
+            ok &= curl_easy_setopt(h.easy, CURLOPT_PASSWORD, static_cast<char*>(nullptr)) == CURLE_OK;
+        } else {
+            ok &= ConfigureCredentials(h.easy, request.userName, request.password);
+        }
+        // As browsers do: 303 makes every method but HEAD a GET, 301 and 302
+        // make a POST one.
+        const int status = ex.blockStatus;
+        const bool isPost = !asGet && SendsBody(request) &&
+                            (request.verb.empty() ? request.method == kPost : request.verb == "POST");
+        if (!asGet && request.method != kHead && (status == 303 || ((status == 301 || status == 302) && isPost))) {
+            asGet = true;
+            ok &= ConfigureMethod(h.easy, request, true);
+        }
+        if (!ok) {
+            failed = true;
+            break;
+        }
+        ex.nextHop();
     }
 
-    outcome.haveBlock = ex.haveComplete;
-    outcome.block = std::move(ex.complete);
     const bool headEnded = ex.headDone && result == CURLE_WRITE_ERROR;
     outcome.ok = !aborted && !failed && (result == CURLE_OK || headEnded);
-    if (outcome.ok) outcome.body = std::move(ex.body);
+    outcome.haveBlock = ex.haveComplete;
+    outcome.block = std::move(ex.complete);
+    outcome.headThisHop = ex.finalHead;
+    long status = 0;
+    curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
+    outcome.httpStatus = ex.finalHead ? static_cast<int>(status) : 0;
+    char* effective = nullptr;
+    curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective) {
+        const std::string host = FetchHostOf(effective);
+        if (!host.empty()) outcome.host = host;
+    }
+
+    if (outcome.ok) {
+        outcome.stage = FetchStage::Done;
+        outcome.failure = outcome.httpStatus >= 400 ? FetchFailure::HttpStatus : FetchFailure::None;
+    } else {
+        outcome.stage = StageOf(h.easy, ex, request, !asGet && SendsBody(request));
+        if (aborted)
+            outcome.failure = FetchFailure::Cancelled;
+        else if (ex.tooLarge)
+            outcome.failure = FetchFailure::TooLarge;
+        else if (failed)
+            outcome.failure = FetchFailure::Other;
+        else
+            // libcurl's timers may fire a few milliseconds before the limit.
+            outcome.failure = FailureOf(result, h.easy, ElapsedMs(start) + kTimerSlackMs >= totalMs);
+    }
+    if (ex.finalHead && outcome.failure != FetchFailure::TooLarge) outcome.body = std::move(ex.body);
     return outcome;
 }

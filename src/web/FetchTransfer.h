@@ -1,9 +1,11 @@
-// One HTTP exchange over libcurl for InetFetch: connects, sends, follows
-// redirects, collects the body and the header block of the final response,
-// under the program's time-outs and a cancel token. Not part of the program's
-// interface; InetFetch does the request's text work around it.
+// One HTTP exchange over libcurl for the request routines: connects, sends,
+// follows redirects, collects the body and the header block of the final
+// response, under the program's time-outs, a size limit and a cancel token,
+// and says why and where an exchange failed. Not part of the program's
+// interface; InetFetch and WinHttpFetch do the request's text work around it.
 #pragma once
 
+#include "web/FetchReport.h"
 #include "web/InetFetch.h"
 
 #include <memory>
@@ -13,22 +15,50 @@
 struct FetchRequest {
     std::string url;                       // "http[s]://host:port/target", ready for curl
     int method = kGet;                     // kGet, kPost or kHead
+    std::string verb;                      // non-empty: sent instead of the method's own verb
     std::vector<std::string> headerLines;  // sent in this order
-    std::string agent;
-    const Bytes* body = nullptr;           // POST and HEAD: the body (may be empty)
+    std::string agent;                     // empty: no User-Agent line of curl's own
+    const Bytes* body = nullptr;           // sent when non-null: always for POST, for other
+                                           // methods only when not empty
     bool cookieEngine = false;             // keep cookies across redirect hops
     bool followRedirects = true;
+    bool refuseHttpsToHttp = false;        // a redirect from https to http is returned, not followed
     std::string proxy;                     // empty: direct
+    std::string userName, password;        // Basic credentials for the server (both non-empty)
+    std::string proxyUserName, proxyPassword;  // Basic credentials for the proxy (both non-empty)
     std::string caBundle;                  // PEM file of trusted authorities; empty: the system's
+    size_t maxBytes = kPageLimit;          // the body may not grow past this
+};
+
+// How far the final hop got before the exchange ended.
+enum class FetchStage {
+    Connecting,  // name lookup, TCP, proxy tunnel or TLS set-up (nothing sent)
+    Sending,     // connected, the request not yet sent whole
+    Waiting,     // the request sent, no complete response head yet
+    Receiving,   // the head arrived, the body was being read
+    Done,        // the exchange completed
 };
 
 struct FetchOutcome {
     bool ok = false;         // the exchange completed (any HTTP status)
-    Bytes body;              // complete body when ok
+    Bytes body;              // complete body when ok; else what arrived before the failure
+                             // (empty after TooLarge and when no head arrived)
     bool haveBlock = false;  // a complete header block arrived
     std::string block;       // the last complete header block, CRLF lines and the blank line
+    bool headThisHop = false;  // the final hop's own final (status >= 200) head arrived
+    FetchFailure failure = FetchFailure::Other;  // None exactly when ok and status < 400
+    FetchStage stage = FetchStage::Connecting;
+    int httpStatus = 0;      // the final response's status; 0 when none arrived
+    std::string host;        // "host:port" of the last hop's URL
 };
 
-// Blocks the calling thread. Returns early, not ok, when `token` is cancelled.
+// Blocks the calling thread. Returns early, not ok, Cancelled, when `token` is
+// cancelled. `timeouts.connectMs` bounds each connection set-up, `stallMs` each
+// stretch without progress (whole seconds, rounded up), `totalMs` the whole
+// call including redirect hops.
 FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCancel>& token,
                       const FetchTimeouts& timeouts);
+
+// "host:port" of a URL as curl reads it (the scheme's port when none is
+// written); empty when curl cannot read it.
+std::string FetchHostOf(const std::string& url);

@@ -1,6 +1,7 @@
 #include "web/InetFetch.h"
 
 #include "web/Cookies.h"
+#include "web/FetchReport.h"
 #include "web/FetchTransfer.h"
 #include "web/Text.h"
 
@@ -78,8 +79,12 @@ std::optional<std::string> ConnectUrl(const Text& url, bool secure) {
 
 }  // namespace
 
-Bytes InetFetch(const Text& url, int method, const Text& postText, Text* cookies, Text* receivedCookies,
-                Text* requestHeaders, Text* responseHeaders, bool noRedirect, Bytes* postBytes, const Text& proxy) {
+namespace {
+
+// The request of InetFetch, with its reason and the given size limit.
+Bytes Fetch(const Text& url, int method, const Text& postText, Text* cookies, Text* receivedCookies,
+            Text* requestHeaders, Text* responseHeaders, bool noRedirect, Bytes* postBytes, const Text& proxy,
+            size_t maxBytes, FetchReport* report) {
     Text headersLocal, responseLocal, receivedLocal;
     Bytes bodyLocal;
     Text& headers = requestHeaders ? *requestHeaders : headersLocal;
@@ -105,7 +110,11 @@ Bytes InetFetch(const Text& url, int method, const Text& postText, Text* cookies
         request.followRedirects = !noRedirect;
         request.proxy = proxy;
         request.caBundle = GetFetchCaBundle();
+        request.maxBytes = maxBytes;
         outcome = RunFetch(request, FetchCancelScope::current(), GetFetchTimeouts());
+    } else {
+        outcome.failure = FetchFailure::BadAddress;
+        outcome.host = UrlHost(url, true);
     }
 
     if (outcome.haveBlock && outcome.block.size() < kHeaderBuffer)
@@ -115,5 +124,24 @@ Bytes InetFetch(const Text& url, int method, const Text& postText, Text* cookies
     response = TextReplace(response, "Set-Cookie", "Set-Cookie", true);
     received = outcome.ok ? CookiesFromHeaders(response) : Text();
     if (cookies) MergeCookies(*cookies, received);
+    if (report) {
+        report->failure = outcome.failure;
+        report->httpStatus = outcome.httpStatus;
+        report->host = outcome.host;
+        report->limitBytes = maxBytes;
+    }
     return outcome.ok ? std::move(outcome.body) : Bytes();
+}
+
+}  // namespace
+
+Bytes InetFetch(const Text& url, int method, const Text& postText, Text* cookies, Text* receivedCookies,
+                Text* requestHeaders, Text* responseHeaders, bool noRedirect, Bytes* postBytes, const Text& proxy) {
+    return Fetch(url, method, postText, cookies, receivedCookies, requestHeaders, responseHeaders, noRedirect,
+                 postBytes, proxy, kPageLimit, nullptr);
+}
+
+Bytes InetFetchReported(const Text& url, FetchReport& report, int method, const Text& postText, size_t maxBytes) {
+    report = FetchReport{};
+    return Fetch(url, method, postText, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, maxBytes, &report);
 }

@@ -4,8 +4,8 @@
 //
 // Failures raise nothing: a request that cannot be made (also a URL whose host
 // is not a plain host name, or that holds control characters), a dead server,
-// a TLS certificate that does not verify, a transfer cut short, a time-out or an
-// abort give an empty body, never part of one. The out-arguments then hold:
+// a TLS certificate that does not verify, a transfer cut short, a body over the
+// size limit, a time-out or an abort give an empty body, never part of one. The out-arguments then hold:
 // `requestHeaders` the completed header text; `responseHeaders` the header
 // block of the last response that arrived complete, else 5000 spaces;
 // `receivedCookies` empty; in cookie mode `cookies` merged with nothing (spaces
@@ -13,12 +13,21 @@
 // any other body.
 //
 // Time-outs (the program's own; see FetchTimeouts): connecting (name lookup,
-// TCP and TLS) may take at most `connectMs`, and a transfer that moves (next
-// to) no byte for `stallMs` ends. The stall limit counts in whole seconds,
-// rounded up, and the speed behind it is averaged over the last few seconds,
-// so a stall right after a burst of data ends up to 5 s later. With the
-// defaults a dead or stalled server never holds a caller for more than about a
-// minute.
+// TCP and TLS) may take at most `connectMs`, a transfer that moves (next to)
+// no byte for `stallMs` ends, and the whole call, redirects included, ends
+// after `totalMs` however steadily the bytes come, so a server that trickles a
+// byte a second cannot hold a caller for hours. The stall limit counts in
+// whole seconds, rounded up, and the speed behind it is averaged over the last
+// few seconds, so a stall right after a burst of data ends up to 5 s later.
+// With the defaults a dead or stalled server never holds a caller for more
+// than about a minute, and no call lasts longer than five minutes.
+//
+// Size: a body that would grow past kPageLimit (64 MiB, FetchReport.h), or that
+// is announced larger, ends the transfer at once; the call then fails as
+// above, so an endless answer cannot exhaust memory.
+//
+// Why a call failed is not reported here; InetFetchReported (FetchReport.h)
+// makes the same request and says why.
 //
 // Abort: a call made while a FetchCancelScope is alive on the calling thread
 // ends within milliseconds once that scope's FetchCancel is cancelled from any
@@ -65,7 +74,8 @@ enum FetchMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 //  proxy            "host:port" of an HTTP proxy, for http and https alike;
 //                   empty for a direct connection (proxy settings of the
 //                   environment are never used).
-// Result: the complete response body; empty on failure.
+// Result: the complete response body; empty on failure (also when the body
+// would exceed kPageLimit).
 Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {},
                 Text* cookies = nullptr, Text* receivedCookies = nullptr,
                 Text* requestHeaders = nullptr, Text* responseHeaders = nullptr,
@@ -74,8 +84,9 @@ Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {},
 // The program-wide request time-outs, in milliseconds; values below 1 count
 // as 1. Changing them affects calls that start afterwards. Any thread.
 struct FetchTimeouts {
-    int connectMs = 30000;
-    int stallMs = 30000;
+    int connectMs = 30000;  // name lookup, TCP and TLS set-up
+    int stallMs = 30000;    // no byte moved (counted in whole seconds, rounded up)
+    int totalMs = 300000;   // the whole call, redirects included
 };
 void SetFetchTimeouts(const FetchTimeouts& timeouts);
 FetchTimeouts GetFetchTimeouts();
