@@ -1,5 +1,6 @@
 #include "demo/DemoSite.h"
 
+#include "demo/DemoCompanions.h"
 #include "demo/DemoPages.h"
 
 #include <QString>
@@ -63,6 +64,43 @@ void Serve(httplib::Server& server, const Text& host)
         }
         res.set_header("Content-Disposition", "attachment; filename=\"" + id + ".torrent\"");
         res.set_content(torrent, "application/x-bittorrent");
+    });
+
+    // The subtitle site.
+    server.Get("/search", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(DemoSubtitleSearchPage(req.get_param_value("q")), kHtml);
+    });
+    server.Get(R"(/detail/(\d+)\.html)", [](const httplib::Request& req, httplib::Response& res) {
+        const Bytes page = DemoSubtitlePage(req.matches[1].str());
+        if (page.empty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(page, kHtml);
+    });
+    server.Get(R"(/download/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string tail = req.matches[1].str();
+        const Bytes archive = DemoSubtitleArchive(tail);
+        if (archive.empty()) {
+            // Like many sites, a missing file is answered with an ordinary page.
+            res.set_content(DemoSubtitleMissingPage(), kHtml);
+            return;
+        }
+        res.set_header("Content-Disposition", "attachment; filename=\"" + tail + ".rar\"");
+        res.set_content(archive, "application/octet-stream");
+    });
+
+    // The review service and the catalogue's jump page to it.
+    server.Get("/jumpto.php", [host](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(DemoJumpPage(req.get_param_value("aid"), host), kHtml);
+    });
+    server.Get(R"(/subject/(\d+)/comments)", [host](const httplib::Request& req, httplib::Response& res) {
+        const Bytes page = DemoCommentPage(req.matches[1].str(), host);
+        if (page.empty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(page, kHtml);
     });
 }
 
