@@ -1,0 +1,35 @@
+#include "companions/SubtitleSearch.h"
+
+#include "catalogue/pages/PlainTitle.h"
+#include "web/Encodings.h"
+#include "web/InetFetch.h"
+
+namespace {
+
+bool RunCancelled()
+{
+    const auto token = FetchCancelScope::current();
+    return token && token->cancelled();
+}
+
+} // namespace
+
+void SubtitleSearch(const Text& subtitleHost, const Text& filmTitle, SubtitleSearchPort& port)
+{
+    FetchReport report;
+    const Bytes body = InetFetchReported(SubtitleSearchUrl(subtitleHost, PlainTitle(filmTitle)), report);
+    if (RunCancelled())
+        return;
+    const Text page = Utf8ToAnsi(body);
+    const std::vector<SubtitleRow> rows = ParseSubtitleResults(page);
+    if (!rows.empty()) {
+        port.addRows(rows);
+        return;
+    }
+    if (!report.ok() || body.empty())
+        port.nothingFound(PageFailure(report, body));
+    else if (HasUnknownSubtitleLinks(page))
+        port.nothingFound(LoadFailure::layoutUnknown(report));
+    else
+        port.nothingFound(LoadFailure::none());
+}
