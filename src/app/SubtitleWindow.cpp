@@ -1,6 +1,296 @@
 #include "app/SubtitleWindow.h"
 
-// The subtitle window is not built yet; opening it does nothing.
+#include "app/Companions.h"
+#include "app/GbkQt.h"
+#include "app/MainWindow.h"
+#include "app/NoticeWindow.h"
+#include "app/ReportList.h"
+#include "app/RowHeightHook.h"
+#include "app/WindowPlace.h"
+#include "app/WindowThread.h"
+#include "app/Workers.h"
+#include "catalogue/SiteConfig.h"
+#include "catalogue/pages/PlainTitle.h"
+#include "companions/SubtitleDownload.h"
+#include "companions/SubtitleSearch.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString DesktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // A desktop without its folder (a bare session): the home folder instead.
+    return QDir(desktop).exists() ? desktop : QDir::homePath();
+}
+
+bool Cancelled(const std::shared_ptr<FetchCancel>& token)
+{
+    return !token || token->cancelled();
+}
+
+// The search's rows and its end, handed to the window on the window thread.
+class SearchIntoWindow : public SubtitleSearchPort {
+public:
+    SearchIntoWindow(QPointer<SubtitleWindow> window, std::shared_ptr<FetchCancel> token)
+        : window_(std::move(window)), token_(std::move(token))
+    {
+    }
+
+    bool addRows(const std::vector<SubtitleRow>& rows) override
+    {
+        return OnWindowThread(window_, [&](SubtitleWindow* w) {
+            if (Cancelled(token_))
+                return false;
+            ReportList* list = w->list();
+            for (const SubtitleRow& r : rows) {
+                const int row = list->appendRow();
+                list->setCell(row, kSubtitleNumber, std::to_string(list->rowCount()));
+                list->setCell(row, kSubtitleTitle, r.title);
+                list->setCell(row, kSubtitleDownloads, r.downloads);
+                list->setCell(row, kSubtitlePageId, r.pageId);
+            }
+            return true;
+        });
+    }
+
+    void nothingFound(const LoadFailure& why) override
+    {
+        OnWindowThread(window_, [&](SubtitleWindow* w) {
+            if (Cancelled(token_))
+                return;
+            w->list()->setEmptyText(why.failed() ? ToQString(DescribeLoadFailure(why))
+                                                 : QStringLiteral("当前影片无可用字幕下载"));
+            if (w->list()->rowCount() == 0)
+                ShowNotice(kNoticeNoSubtitles, true);
+        });
+    }
+
+private:
+    QPointer<SubtitleWindow> window_;
+    std::shared_ptr<FetchCancel> token_;
+};
+
+// One download's dialog, file and notices, for a window that may close meanwhile.
+class DownloadIntoFile : public SubtitleDownloadPort {
+public:
+    DownloadIntoFile(QPointer<SubtitleWindow> window, std::shared_ptr<FetchCancel> token, QString proposedName)
+        : window_(std::move(window)), token_(std::move(token)), proposedName_(std::move(proposedName))
+    {
+    }
+
+    bool chooseTarget() override
+    {
+        const QString folder = DesktopFolder();
+        path_ = OnWindowThread(window_, [&](SubtitleWindow* w) {
+            return Cancelled(token_) ? QString() : w->askArchiveFile(proposedName_, folder);
+        });
+        return !path_.isEmpty();
+    }
+
+    void save(const Bytes& archive) override
+    {
+        if (Cancelled(token_))
+            return;
+        QSaveFile file(path_);
+        const auto size = static_cast<qint64>(archive.size());
+        // Uncommitted, the temporary file is dropped and the target left as it was.
+        if (file.open(QIODevice::WriteOnly) && file.write(archive.data(), size) == size && file.commit())
+            return;
+        tell(kNoticeSaveFailed);
+    }
+
+    void failed(const LoadFailure&) override { tell(kNoticeSubtitleFailed); }
+
+private:
+    void tell(int kind)
+    {
+        OnWindowThread(window_, [&](SubtitleWindow*) {
+            if (!Cancelled(token_))
+                ShowNotice(kind, true);
+        });
+    }
+
+    QPointer<SubtitleWindow> window_;
+    std::shared_ptr<FetchCancel> token_;
+    QString proposedName_;
+    QString path_;
+};
+
+QPointer<SubtitleWindow> g_loaded;
+
+QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+const std::vector<ListColumn>& SubtitleListLayout()
+{
+    static const std::vector<ListColumn> columns = {
+        {"序号", 40},
+        {"标题", 570},
+        {"URL", 0},
+        {"下载次数", 60},
+    };
+    return columns;
+}
+
+SubtitleWindow::SubtitleWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SubtitleWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(713, 241);
+    move(50, 50);
+    buildLayout();
+    g_loaded = this;
+    RegisterSubtitleWindow(this);
+}
+
+SubtitleWindow::~SubtitleWindow()
+{
+    if (search_)
+        search_->cancel();
+    if (downloadRunning_)
+        downloadRunning_->cancel();
+}
+
+SubtitleWindow* SubtitleWindow::loaded()
+{
+    return g_loaded.data();
+}
+
+void SubtitleWindow::buildLayout()
+{
+    list_ = new ReportList(SubtitleListLayout(), this);
+    list_->setObjectName(QStringLiteral("超级列表框1"));
+    list_->setGeometry(8, 8, 696, 192);
+    list_->setAccessibleName(QStringLiteral("字幕列表"));
+
+    hint_ = new QLabel(QStringLiteral("双击下载对应字幕"), this);
+    hint_->setObjectName(QStringLiteral("透明标签1"));
+    hint_->setGeometry(352, 204, 152, 32);
+    hint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    hint_->setStyleSheet(QStringLiteral("color: #666666;"));
+
+    download_ = NewButton("超级按钮_下载字幕", "下载选中", {528, 208, 72, 26}, this);
+    close_ = NewButton("超级按钮_关闭", "关闭", {632, 208, 72, 26}, this);
+
+    setTabOrder(list_, download_);
+    setTabOrder(download_, close_);
+
+    connect(list_, &ReportList::doubleClicked, this, &SubtitleWindow::download);
+    connect(list_, &ReportList::activatedByKey, this, &SubtitleWindow::download);
+    connect(download_, &QPushButton::clicked, this, &SubtitleWindow::download);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void SubtitleWindow::created()
+{
+    RowHeightHook::setRowHeight(list_, 25);
+    const MainWindow* main = MainWindow::instance();
+    if (main) {
+        SetWindowLeft(this, WindowLeft(main) + 100);
+        SetWindowTop(this, WindowTop(main) + 200);
+    }
+    const Text title = main ? main->selectedFilmCell(kFilmTitle) : Text();
+    search_ = StartWorker([window = QPointer<SubtitleWindow>(this), host = SubtitleHost(), title] {
+        SearchIntoWindow port(window, FetchCancelScope::current());
+        SubtitleSearch(host, title, port);
+    });
+}
+
+void SubtitleWindow::download()
+{
+    if (downloading() || list_->rowCount() == 0)
+        return;
+    const int row = list_->selectedRow();
+    if (row < 0) {
+        ShowNotice(kNoticeSelectSubtitle, true);
+        return;
+    }
+    const Text pageId = list_->cell(row, kSubtitlePageId);
+    const QString name = ProposedSubtitleFileName(list_->cell(row, kSubtitleTitle));
+    download_->setEnabled(false);
+    downloadRunning_ = StartWorker([window = QPointer<SubtitleWindow>(this), host = SubtitleHost(), pageId, name] {
+        {
+            DownloadIntoFile port(window, FetchCancelScope::current(), name);
+            SubtitleDownload(host, pageId, port);
+        }
+        OnWindowThread(window, [](SubtitleWindow* w) { w->downloadEnded(); });
+    });
+}
+
+void SubtitleWindow::downloadEnded()
+{
+    downloadRunning_.reset();
+    download_->setEnabled(true);
+}
+
+QString SubtitleWindow::askArchiveFile(const QString& fileName, const QString& folder)
+{
+    // Made for each download, so no dialog outlives its question.
+    QPointer<QFileDialog> dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("通用对话框1"));
+    dialog->setWindowTitle(QStringLiteral("保存字幕"));
+    // Qt's own dialog: the same on every desktop, and tests can drive it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // "压缩文件(*.rar)|*.rar" in the layout's description|pattern form.
+    dialog->setNameFilter(QStringLiteral("压缩文件(*.rar)"));
+    dialog->setDefaultSuffix(QStringLiteral("rar"));
+    dialog->setModal(true);
+    dialog->setDirectory(folder);
+    dialog->selectFile(fileName);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return {};
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    return confirmed && !chosen.isEmpty() ? chosen.first() : QString();
+}
+
+void SubtitleWindow::closeEvent(QCloseEvent* event)
+{
+    // The search and download end now; a window opened before the deferred
+    // delete is the loaded one.
+    if (search_)
+        search_->cancel();
+    if (downloadRunning_)
+        downloadRunning_->cancel();
+    if (g_loaded == this)
+        g_loaded = nullptr;
+    if (LoadedSubtitleWindow() == this)
+        RegisterSubtitleWindow(nullptr);
+    event->accept();
+}
+
 void OpenSubtitleWindow()
 {
+    if (SubtitleWindow* open = SubtitleWindow::loaded())
+        open->close();
+    auto* window = new SubtitleWindow();
+    window->show();
+    window->created();
+}
+
+QString ProposedSubtitleFileName(const Text& siteTitle)
+{
+    QString name = ToQString(PlainTitle(siteTitle));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name;
 }
