@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <string_view>
 
 namespace {
@@ -261,29 +260,34 @@ bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& p
     return ok;
 }
 
-bool Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& timeouts, Exchange& ex) {
-    CURL* e = h.easy;
+bool ConfigureHeaders(Handles& h, const FetchRequest& request) {
     for (const std::string& line : request.headerLines) {
         if (line.empty()) continue;
         curl_slist* next = curl_slist_append(h.headers, CurlHeaderLine(line).c_str());
         if (!next) return false;
         h.headers = next;
     }
-    // No "Expect: 100-continue" wait before a body.
-    if (!HasHeader(request.headerLines, "Expect")) {
-        curl_slist* next = curl_slist_append(h.headers, "Expect:");
+    // "Name:" alone keeps curl from sending a line of its own. No
+    // "Expect: 100-continue" wait before a body.
+    std::vector<const char*> suppressed;
+    if (!HasHeader(request.headerLines, "Expect")) suppressed.push_back("Expect:");
+    if (request.onlyGivenHeaders) {
+        if (!HasHeader(request.headerLines, "Accept")) suppressed.push_back("Accept:");
+        if (!HasHeader(request.headerLines, "Content-Type")) suppressed.push_back("Content-Type:");
+    }
+    for (const char* line : suppressed) {
+        curl_slist* next = curl_slist_append(h.headers, line);
         if (!next) return false;
         h.headers = next;
     }
+    return curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, h.headers) == CURLE_OK;
+}
 
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+bool ConfigureSession(CURL* e, const FetchRequest& request) {
+    bool ok = curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     // Abort must not wait for a name lookup to finish.
     ok &= curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
-    // The target goes out as given, "/a/../b" included.
-    ok &= curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
@@ -297,21 +301,19 @@ bool Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& tim
     // from the environment.
     ok &= curl_easy_setopt(e, CURLOPT_PROXY, request.proxy.c_str()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_NOPROXY, "") == CURLE_OK;
+    return ok;
+}
+
+bool ConfigureConnection(CURL* e, const FetchRequest& request) {
+    bool ok = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
+    // The target goes out as given, "/a/../b" included.
+    ok &= curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
+    return ok;
+}
+
+bool ConfigureRequest(CURL* e, const FetchRequest& request, Exchange& ex) {
+    bool ok = true;
     if (!request.agent.empty()) ok &= curl_easy_setopt(e, CURLOPT_USERAGENT, request.agent.c_str()) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_HTTPHEADER, h.headers) == CURLE_OK;
-    ok &= ConfigureCredentials(e, request.userName, request.password);
-    if (!request.proxyUserName.empty() && !request.proxyPassword.empty()) {
-        ok &= curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
-        ok &= curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, request.proxyUserName.c_str()) == CURLE_OK;
-        ok &= curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str()) == CURLE_OK;
-    }
-    const long follow = request.followRedirects && !FollowsByHand(request) ? 1L : 0L;
-    ok &= curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
-    if (request.cookieEngine) ok &= curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeouts.stallMs + 999) / 1000)) == CURLE_OK;
     // A body announced larger than the limit ends the transfer before it is
     // read (a HEAD answer's announced size is no body).
     if (request.method != kHead)
@@ -322,6 +324,45 @@ bool Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& tim
     ok &= curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex) == CURLE_OK;
     ok &= ConfigureMethod(e, request, false);
     return ok;
+}
+
+bool ConfigureTimeouts(CURL* e, const FetchTimeouts& timeouts) {
+    bool ok = curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeouts.stallMs + 999) / 1000)) == CURLE_OK;
+    return ok;
+}
+
+bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
+    bool ok = ConfigureCredentials(e, request.userName, request.password);
+    if (!request.proxyUserName.empty() && !request.proxyPassword.empty()) {
+        ok &= curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, request.proxyUserName.c_str()) == CURLE_OK;
+        ok &= curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str()) == CURLE_OK;
+    }
+    return ok;
+}
+
+bool ConfigureRedirects(CURL* e, const FetchRequest& request) {
+    const long follow = request.followRedirects && !FollowsByHand(request) ? 1L : 0L;
+    bool ok = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    return ok;
+}
+
+// Sets every option of the request; the step whose options were refused, or None.
+FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& timeouts, Exchange& ex) {
+    CURL* e = h.easy;
+    if (!ConfigureSession(e, request)) return FetchSetup::Session;
+    if (!ConfigureConnection(e, request)) return FetchSetup::Connection;
+    if (!ConfigureRequest(e, request, ex)) return FetchSetup::Request;
+    if (!ConfigureTimeouts(e, timeouts)) return FetchSetup::Timeouts;
+    if (!ConfigureAllCredentials(e, request)) return FetchSetup::Credentials;
+    if (request.cookieEngine && curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") != CURLE_OK) return FetchSetup::Cookies;
+    if (!ConfigureRedirects(e, request)) return FetchSetup::Redirects;
+    if (!ConfigureHeaders(h, request)) return FetchSetup::Headers;
+    return FetchSetup::None;
 }
 
 // Runs the transfer now in `multi` to its end or to an abort.
@@ -409,8 +450,10 @@ FetchFailure FailureOf(CURLcode result, CURL* easy, bool overTotal) {
 
 // How far the last hop got.
 FetchStage StageOf(CURL* easy, const Exchange& ex, const FetchRequest& request, bool sendsBody) {
-    if (ex.finalHead) return FetchStage::Receiving;
+    // Before the connection stands, a head can only be a proxy's answer to
+    // the tunnel request.
     if (!Connected(easy)) return FetchStage::Connecting;
+    if (ex.finalHead) return FetchStage::Receiving;
     curl_off_t requestSize = 0, uploaded = 0;
     long headerBytes = 0;
     curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &headerBytes);
@@ -426,6 +469,11 @@ long ElapsedMs(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+bool FetchLibraryReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
 
 std::string FetchHostOf(const std::string& url) {
     std::string result;
@@ -451,16 +499,21 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         outcome.failure = FetchFailure::Cancelled;
         return outcome;
     }
-    static std::once_flag once;
-    static CURLcode initialised = CURLE_FAILED_INIT;
-    std::call_once(once, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (initialised != CURLE_OK) return outcome;
+    if (!FetchLibraryReady()) {
+        outcome.setupFailed = FetchSetup::Library;
+        return outcome;
+    }
 
     Handles h;
     Exchange ex;
     ex.headMode = request.method == kHead;
     ex.maxBytes = request.maxBytes;
-    if (!h.easy || !h.multi || !Configure(h, request, timeouts, ex)) return outcome;
+    if (!h.easy || !h.multi) {
+        outcome.setupFailed = FetchSetup::Library;
+        return outcome;
+    }
+    outcome.setupFailed = Configure(h, request, timeouts, ex);
+    if (outcome.setupFailed != FetchSetup::None) return outcome;
 
     // Declared after `h`, so the request is unregistered before its handles go.
     Registration registration(token.get(), h.multi);
@@ -482,8 +535,13 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             result = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        if (curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, left) != CURLE_OK ||
-            curl_multi_add_handle(h.multi, h.easy) != CURLM_OK) {
+        if (curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, left) != CURLE_OK) {
+            outcome.setupFailed = FetchSetup::Timeouts;
+            failed = true;
+            break;
+        }
+        if (curl_multi_add_handle(h.multi, h.easy) != CURLM_OK) {
+            outcome.setupFailed = FetchSetup::Library;
             failed = true;
             break;
         }
@@ -525,6 +583,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             ok &= ConfigureMethod(h.easy, request, true);
         }
         if (!ok) {
+            outcome.setupFailed = FetchSetup::Redirects;
             failed = true;
             break;
         }
@@ -532,13 +591,17 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     }
 
     const bool headEnded = ex.headDone && result == CURLE_WRITE_ERROR;
+    // A connection that closes inside the head ends the transfer without an
+    // error from libcurl, but no answer came.
+    if (result == CURLE_OK && !ex.finalHead) result = CURLE_GOT_NOTHING;
     outcome.ok = !aborted && !failed && (result == CURLE_OK || headEnded);
     outcome.haveBlock = ex.haveComplete;
     outcome.block = std::move(ex.complete);
-    outcome.headThisHop = ex.finalHead;
+    outcome.stage = outcome.ok ? FetchStage::Done : StageOf(h.easy, ex, request, !asGet && SendsBody(request));
+    outcome.headThisHop = ex.finalHead && outcome.stage >= FetchStage::Receiving;
     long status = 0;
     curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
-    outcome.httpStatus = ex.finalHead ? static_cast<int>(status) : 0;
+    outcome.httpStatus = outcome.headThisHop ? static_cast<int>(status) : 0;
     char* effective = nullptr;
     curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &effective);
     if (effective) {
@@ -547,10 +610,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     }
 
     if (outcome.ok) {
-        outcome.stage = FetchStage::Done;
         outcome.failure = outcome.httpStatus >= 400 ? FetchFailure::HttpStatus : FetchFailure::None;
     } else {
-        outcome.stage = StageOf(h.easy, ex, request, !asGet && SendsBody(request));
         if (aborted)
             outcome.failure = FetchFailure::Cancelled;
         else if (ex.tooLarge)
@@ -561,6 +622,6 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             // libcurl's timers may fire a few milliseconds before the limit.
             outcome.failure = FailureOf(result, h.easy, ElapsedMs(start) + kTimerSlackMs >= totalMs);
     }
-    if (ex.finalHead && outcome.failure != FetchFailure::TooLarge) outcome.body = std::move(ex.body);
+    if (outcome.headThisHop && outcome.failure != FetchFailure::TooLarge) outcome.body = std::move(ex.body);
     return outcome;
 }

@@ -17,6 +17,7 @@ struct FetchRequest {
     int method = kGet;                     // kGet, kPost or kHead
     std::string verb;                      // non-empty: sent instead of the method's own verb
     std::vector<std::string> headerLines;  // sent in this order
+    bool onlyGivenHeaders = false;         // curl adds no Accept or Content-Type line of its own
     std::string agent;                     // empty: no User-Agent line of curl's own
     const Bytes* body = nullptr;           // sent when non-null: always for POST, for other
                                            // methods only when not empty
@@ -39,6 +40,21 @@ enum class FetchStage {
     Done,        // the exchange completed
 };
 
+// The set-up step whose options libcurl refused (only out of memory or a
+// libcurl built without a needed feature does that).
+enum class FetchSetup {
+    None,
+    Library,      // libcurl or its handles could not be initialised
+    Session,      // proxy, protocols, TLS settings
+    Connection,   // the URL
+    Request,      // verb, body, callbacks, size limit
+    Timeouts,     // connect, stall and total limits
+    Credentials,  // Basic credentials for the server or the proxy
+    Cookies,      // the cookie engine
+    Redirects,    // following redirects (also a later hop's URL)
+    Headers,      // the header lines
+};
+
 struct FetchOutcome {
     bool ok = false;         // the exchange completed (any HTTP status)
     Bytes body;              // complete body when ok; else what arrived before the failure
@@ -50,7 +66,12 @@ struct FetchOutcome {
     FetchStage stage = FetchStage::Connecting;
     int httpStatus = 0;      // the final response's status; 0 when none arrived
     std::string host;        // "host:port" of the last hop's URL
+    FetchSetup setupFailed = FetchSetup::None;  // the step whose options were refused
 };
+
+// Initialises libcurl once for the program; false when it cannot be
+// initialised (every request then fails). Any thread.
+bool FetchLibraryReady();
 
 // Blocks the calling thread. Returns early, not ok, Cancelled, when `token` is
 // cancelled. `timeouts.connectMs` bounds each connection set-up, `stallMs` each

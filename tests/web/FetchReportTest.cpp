@@ -7,12 +7,11 @@
 #include "support/RawSocketServer.h"
 #include "support/TlsLoopbackServer.h"
 #include "web/Encodings.h"
+#include "web/FetchTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,64 +31,12 @@ using namespace std::chrono_literals;
 // Only there to keep a fault from hanging the test program.
 constexpr auto kHangGuard = 20s;
 
+using fetchtest::ClosedPort;
+using fetchtest::FullListener;
+
 std::string Reply(const std::string& body, const std::string& status = "200 OK") {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    return fetchtest::Reply(body, "", status);
 }
-
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-// A non-blocking connect to `address`; the socket, or -1 when socket() fails.
-int StartConnect(const sockaddr_in& address) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0) ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    return fd;
-}
-
-// A listening socket whose accept queue is full and never served: further
-// connection attempts get no answer at all, so connecting times out.
-class FullListener {
-public:
-    FullListener() {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        address_.sin_family = AF_INET;
-        address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address_;
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
-        ::listen(listenFd_, 0);
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address_), &length);
-        for (int i = 0; i < 4; ++i) fillers_.push_back(StartConnect(address_));
-    }
-    ~FullListener() {
-        for (int fd : fillers_) ::close(fd);
-        ::close(listenFd_);
-    }
-    int port() const { return ntohs(address_.sin_port); }
-    // True when one more attempt is left waiting (the system drops its SYN).
-    bool silent() const {
-        int probe = StartConnect(address_);
-        pollfd entry{probe, POLLOUT, 0};
-        const bool waiting = ::poll(&entry, 1, 300) == 0;
-        ::close(probe);
-        return waiting;
-    }
-
-private:
-    int listenFd_ = -1;
-    sockaddr_in address_{};
-    std::vector<int> fillers_;
-};
 
 // Whether connecting to 255.255.255.255 fails at once with "unreachable" here.
 bool BroadcastUnreachable() {
@@ -215,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"ConnectionNeverAccepted",
                    [] {
                        auto listener = std::make_shared<FullListener>();
-                       const std::string host = "127.0.0.1:" + std::to_string(listener->port());
-                       Staged s{{listener}, "http://" + host + "/", host, {}};
+                       Staged s{{listener}, "http://" + listener->host() + "/", listener->host(), {}};
                        if (!listener->silent()) s.skip = "this system answers connections beyond the backlog";
                        return s;
                    },
