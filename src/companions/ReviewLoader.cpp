@@ -1,0 +1,37 @@
+#include "companions/ReviewLoader.h"
+
+#include "web/Encodings.h"
+#include "web/InetFetch.h"
+#include "web/WinHttpFetch.h"
+
+namespace {
+
+bool RunCancelled()
+{
+    const auto token = FetchCancelScope::current();
+    return token && token->cancelled();
+}
+
+} // namespace
+
+void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& firstTorrentLink, ReviewPort& port)
+{
+    const Text filmId = FilmIdFromTorrentLink(firstTorrentLink);
+
+    FetchReport jumpReport;
+    const Text jumpPage = WinHttpFetchReported(JumpPageUrl(catalogueHost, filmId), jumpReport);
+    if (RunCancelled())
+        return;
+    const Text subjectId = ParseSubjectId(jumpPage, reviewHost);
+
+    FetchReport commentReport;
+    const Bytes commentBody = InetFetchReported(CommentPageUrl(reviewHost, subjectId), commentReport);
+    if (RunCancelled())
+        return;
+    const std::vector<ReviewRow> rows = ParseComments(Utf8ToAnsi(commentBody));
+    if (!rows.empty()) {
+        port.addRows(rows);
+        return;
+    }
+    port.failed(subjectId.empty() ? PageFailure(jumpReport, jumpPage) : PageFailure(commentReport, commentBody));
+}
