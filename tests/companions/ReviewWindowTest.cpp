@@ -1,0 +1,291 @@
+// The review window as a user meets it, against a loopback catalogue and
+// review service serving the demo site's pages: layout, modality, the rows of
+// a twenty-comment page, the two addresses, empty ids, and closing while the
+// jump page stalls.
+#include "app/DetailWindow.h"
+#include "app/MainWindow.h"
+#include "app/ModalAnswers.h"
+#include "app/ReportList.h"
+#include "app/ReviewWindow.h"
+#include "app/Workers.h"
+#include "catalogue/CurrentFilm.h"
+#include "catalogue/SiteConfig.h"
+#include "demo/DemoCatalogue.h"
+#include "demo/DemoCompanions.h"
+#include "support/GuiWait.h"
+#include "support/ListRows.h"
+#include "support/LoopbackServer.h"
+#include "support/RawSocketServer.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+std::vector<std::string> Targets(const LoopbackServer& server)
+{
+    std::vector<std::string> all;
+    for (const auto& r : server.requests())
+        all.push_back(r.target);
+    return all;
+}
+
+// What the window showed while it was open, and how the test closed it.
+struct Visit {
+    bool modal = false;
+    QString caption;
+    QPoint place;
+    int rowHeight = 0;
+    Rows rows;
+    QString emptyText;
+    std::shared_ptr<FetchCancel> token;
+};
+
+class ReviewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<MainWindow>();
+        main->show();
+        main->move(140, 30);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        CurrentFilm::setFirstTorrentLink({});
+    }
+
+    // A catalogue with the demo's jump pages and a review service with its
+    // comment pages, each serving under its own host.
+    void serveDemo()
+    {
+        const std::string reviewHost = review.host();
+        catalogue.server().Get("/jumpto.php", [reviewHost](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(DemoJumpPage(req.get_param_value("aid"), reviewHost), kHtml);
+        });
+        review.server().Get(R"(/subject/(\d*)/comments)", [reviewHost](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+            const Bytes page = DemoCommentPage(req.matches[1].str(), reviewHost);
+            res.status = page.empty() ? 404 : 200;
+            res.set_content(page, kHtml);
+        });
+        catalogue.start();
+        review.start();
+        SetSiteHosts({catalogue.host(), "127.0.0.1:1", review.host()});
+    }
+
+    // Opens the window modally as "豆瓣评论" does; `whileOpen` runs inside it
+    // and closes it with `close`. Returns once the modal window is gone.
+    Visit openReviews(const std::function<void(ReviewWindow*)>& whileOpen,
+                      const std::function<void(ReviewWindow*)>& close)
+    {
+        Visit visit;
+        ModalAnswers answers;
+        answers.then([&](QWidget* modal) {
+            auto* window = qobject_cast<ReviewWindow*>(modal);
+            if (!window) {
+                modal->close();
+                return;
+            }
+            visit.modal = window->isModal();
+            visit.caption = window->windowTitle();
+            visit.place = window->frameGeometry().topLeft();
+            visit.token = ReviewThread;
+            whileOpen(window);
+            visit.rowHeight = window->list()->rowHeight();
+            visit.rows = ListRows(window->list(), {kReviewComment, kReviewVotes, kReviewAuthor, kReviewDate});
+            visit.emptyText = window->list()->emptyText();
+            close(window);
+        });
+        OpenReviewWindow();
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0);
+        return visit;
+    }
+
+    static void waitForLoader(ReviewWindow*)
+    {
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    }
+    static void pressClose(ReviewWindow* window)
+    {
+        window->findChild<QPushButton*>(QStringLiteral("超级按钮_关闭"))->click();
+    }
+
+    std::unique_ptr<MainWindow> main;
+    LoopbackServer catalogue;
+    LoopbackServer review;
+};
+
+TEST_F(ReviewWindowTest, ControlsHaveTheirPlacesSizesTextsAndColumns)
+{
+    ReviewWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("豆瓣评价"));
+    EXPECT_EQ(window.size(), QSize(746, 412));
+    ReportList* list = window.list();
+    EXPECT_EQ(list->objectName(), QStringLiteral("超级列表框1"));
+    EXPECT_EQ(list->geometry(), QRect(8, 8, 728, 360));
+    EXPECT_TRUE(list->wordWrap());
+    auto* close = window.findChild<QPushButton*>(QStringLiteral("超级按钮_关闭"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->geometry(), QRect(664, 376, 72, 26));
+    EXPECT_EQ(close->text(), QStringLiteral("关闭"));
+    const QStringList headers = {"评论内容", "认可值", "评论者", "评论时间"};
+    const int widths[] = {470, 50, 90, 90};
+    ASSERT_EQ(list->columnCount(), 4);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+        EXPECT_EQ(list->columnWidth(c), widths[c]);
+    }
+}
+
+TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
+{
+    serveDemo();
+    const std::string film = demo::kSubtitleFilm;
+    CurrentFilm::setFirstTorrentLink("/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7");
+    const Visit visit = openReviews(
+        [](ReviewWindow* w) { EXPECT_TRUE(WaitUntil([w] { return w->list()->rowCount() == 20; })); }, pressClose);
+
+    EXPECT_TRUE(visit.modal);
+    EXPECT_EQ(visit.caption, QStringLiteral("豆瓣评价"));
+    EXPECT_EQ(visit.place, main->frameGeometry().topLeft() + QPoint(70, 120));
+    EXPECT_EQ(visit.rowHeight, 100);
+    EXPECT_EQ(Targets(catalogue), std::vector<std::string>{"/jumpto.php?aid=" + film});
+    EXPECT_EQ(Targets(review),
+              std::vector<std::string>{"/subject/" + DemoReviewSubject(film) + "/comments?sort=new_score"});
+
+    ASSERT_EQ(visit.rows.size(), 20u);
+    int multiLine = 0;
+    for (size_t i = 0; i < visit.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = visit.rows[i];
+        EXPECT_FALSE(row[kReviewComment].empty());
+        EXPECT_NE(row[kReviewVotes].find_first_of("0123456789"), std::string::npos);
+        EXPECT_FALSE(row[kReviewAuthor].empty());
+        // Row 20's date is missing on the page.
+        EXPECT_EQ(row[kReviewDate].empty(), i == 19);
+        // The comment that runs over three lines shows its first.
+        multiLine += row[kReviewComment] == "第一遍看故事，第二遍看细节。";
+    }
+    EXPECT_EQ(multiLine, 1);
+    EXPECT_TRUE(visit.token->cancelled());  // closing stopped the (finished) loader too
+}
+
+TEST_F(ReviewWindowTest, EmptyFilmOrSubjectIdsGoOutAsTheyAreAndGiveNoRows)
+{
+    serveDemo();
+    struct Case {
+        const char* name;
+        const char* link;
+        const char* jumpTarget;
+    };
+    const Case cases[] = {
+        {"no film id", "/subject/23051.html", "/jumpto.php?aid="},
+        {"a film the catalogue cannot link", "/download.php?id=99999&uhash=x", "/jumpto.php?aid=99999"},
+    };
+    size_t asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentFilm::setFirstTorrentLink(c.link);
+        const Visit visit = openReviews(
+            [](ReviewWindow* w) {
+                EXPECT_TRUE(WaitUntil([w] { return !w->list()->emptyText().isEmpty(); }));
+            },
+            pressClose);
+        ++asked;
+        ASSERT_EQ(Targets(catalogue).size(), asked);
+        EXPECT_EQ(Targets(catalogue).back(), c.jumpTarget);
+        ASSERT_EQ(Targets(review).size(), asked);
+        EXPECT_EQ(Targets(review).back(), "/subject//comments?sort=new_score");
+        EXPECT_TRUE(visit.rows.empty());
+        // Why, in grey: the jump page held no link to the review service.
+        EXPECT_TRUE(visit.emptyText.contains(QString::fromStdString(catalogue.host())))
+            << visit.emptyText.toStdString();
+    }
+}
+
+TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEveryWay)
+{
+    RawSocketServer silent;  // the catalogue takes the jump request and never answers
+    serveDemo();
+    SetSiteHosts({silent.host(), "127.0.0.1:1", review.host()});
+    CurrentFilm::setFirstTorrentLink("/download.php?id=23051&uhash=1b20b8cd6eae4abd752595af");
+    struct Case {
+        const char* how;
+        std::function<void(ReviewWindow*)> close;
+    };
+    const Case cases[] = {
+        {"its button", pressClose},
+        {"escape", [](ReviewWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"the window manager", [](ReviewWindow* w) { w->close(); }},
+    };
+    size_t stalled = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QPointer<ReviewWindow> seenWindow;
+        const Visit visit = openReviews(
+            [&](ReviewWindow* w) {
+                seenWindow = w;
+                EXPECT_TRUE(silent.waitForRequests(++stalled, std::chrono::seconds(10)));
+            },
+            c.close);
+        // The window is gone and its loader stopped; the stalled request ends
+        // long before the jump page's 30-second limit.
+        EXPECT_TRUE(WaitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return seenWindow.isNull();
+        }));
+        ASSERT_NE(visit.token, nullptr);
+        EXPECT_TRUE(visit.token->cancelled());
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(visit.rows.empty());
+        // The loader never went on to the comment page.
+        EXPECT_TRUE(Targets(review).empty());
+    }
+}
+
+TEST_F(ReviewWindowTest, OpeningAgainStartsANewLoaderIntoANewList)
+{
+    serveDemo();
+    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
+    auto untilFilled = [](ReviewWindow* w) { EXPECT_TRUE(WaitUntil([w] { return w->list()->rowCount() == 20; })); };
+    const Visit first = openReviews(untilFilled, pressClose);
+    const Visit second = openReviews(untilFilled, pressClose);
+    EXPECT_EQ(first.rows.size(), 20u);
+    EXPECT_EQ(second.rows, first.rows);  // not 40: the list starts empty
+    EXPECT_NE(first.token, second.token);
+    EXPECT_EQ(ReviewThread, second.token);
+    EXPECT_EQ(Targets(review).size(), 2u);
+}
+
+TEST_F(ReviewWindowTest, TheDetailWindowsButtonOpensIt)
+{
+    serveDemo();
+    DetailWindow detail;
+    detail.show();
+    ModalAnswers answers;
+    bool opened = false;
+    answers.then([&](QWidget* modal) {
+        opened = qobject_cast<ReviewWindow*>(modal) != nullptr;
+        if (auto* w = qobject_cast<ReviewWindow*>(modal))
+            pressClose(w);
+        else
+            modal->close();
+    });
+    detail.findChild<QPushButton*>(QStringLiteral("超级按钮_豆瓣评价"))->click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(answers.done());
+}
+
+} // namespace
