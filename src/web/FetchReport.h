@@ -3,7 +3,8 @@
 // InetFetch and WinHttpFetch keep their contracts (an empty body, a numbered
 // message) and drop the reason. Loaders that want to tell the user why a site
 // failed call InetFetchReported instead, which makes exactly the same request
-// and also fills a FetchReport.
+// and also fills a FetchReport; WinHttpFetchReported (WinHttpFetch.h) does the
+// same for the second routine.
 //
 // Every response is bounded in size: a body that grows past the call's limit
 // ends the transfer at once (the reason is TooLarge, the body empty), so an

@@ -133,4 +133,31 @@ private:
     std::vector<int> fillers_;
 };
 
+// A listening socket on 127.0.0.1 that never accepts: connections complete
+// in the system, which takes in what fits its buffers and then nothing more,
+// so a large request stalls while it is being sent.
+class NeverReadingListener {
+public:
+    NeverReadingListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 4);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~NeverReadingListener() { ::close(fd_); }
+    NeverReadingListener(const NeverReadingListener&) = delete;
+    NeverReadingListener& operator=(const NeverReadingListener&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace fetchtest

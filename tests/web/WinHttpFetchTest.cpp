@@ -613,17 +613,22 @@ TEST_F(WinHttpFetchTest, BodyCutShortKeepsThePartRead) {
 TEST_F(WinHttpFetchTest, ShortTimeOutEndsEachPhaseWithItsMessage) {
     FullListener neverAccepts;
     if (!neverAccepts.silent()) GTEST_SKIP() << "this system answers connections beyond the backlog";
+    fetchtest::NeverReadingListener neverReads;
     RawSocketServer neverAnswers;
     struct Case {
         std::string url;
+        Text postText;
         Text message;
     };
-    for (const Case& c : {Case{"http://" + neverAccepts.host() + "/", kSendFailed},
-                          Case{neverAnswers.url(), kNoResponse}}) {
+    const Text largeBody(16 << 20, 'x');  // more than the connection's buffers hold
+    for (const Case& c : {Case{"http://" + neverAccepts.host() + "/", {}, kSendFailed},
+                          Case{neverReads.url(), largeBody, kSendFailed},
+                          Case{neverAnswers.url(), {}, kNoResponse}}) {
         Outputs out;
         const auto start = std::chrono::steady_clock::now();
-        auto call = std::async(std::launch::async,
-                               [&] { return Call(c.url, out, kGet, {}, nullptr, {}, false, /*timeoutSeconds=*/1); });
+        auto call = std::async(std::launch::async, [&] {
+            return Call(c.url, out, kPost, c.postText, nullptr, {}, false, /*timeoutSeconds=*/1);
+        });
         ASSERT_EQ(call.wait_for(kHangGuard), std::future_status::ready) << c.url;
         EXPECT_EQ(call.get(), "");
         EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms) << "ended before its time-out";
