@@ -7,19 +7,24 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <vector>
 
 namespace {
 
-// Engine limits for one match call; a run that reaches any of them fails as a
-// whole. The match limit (10 M backtracking steps) stops a catastrophic pattern
-// within tens of milliseconds with JIT. The JIT stack is a reservation that
-// takes memory only as it is used; 64 MiB lets a repeated group run over a few
-// million characters (about 20-40 bytes per repetition). A call that still
-// overflows it is retried by the interpreter, whose backtracking memory is
-// capped at 64 MiB (about 300 000 repetitions).
+// Engine limits, measured with PCRE2 10.42. The match limit counts backtracking
+// steps at one start position: it stops an exponential pattern after 20-60 ms
+// with JIT (200-300 ms in the interpreter). The JIT stack is a reservation that
+// takes memory only as it is used; 64 MiB lets a repeated group run over a
+// million characters or so (about 20-40 bytes per repetition). A call that
+// still overflows it is retried by the interpreter, whose backtracking memory
+// the heap limit caps at 64 MiB (about 300 000 repetitions); that cap binds long
+// before the depth limit, which stays only as a second guard. None of them
+// counts across start positions: the run's deadline (below) covers that.
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr uint32_t kDepthLimit = 10'000'000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
@@ -27,6 +32,37 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 64 * 1024 * 1024;
 
 constexpr uint32_t kUnset = std::numeric_limits<uint32_t>::max();
+
+std::atomic<int> g_runDeadlineMs{3000};
+
+// Milliseconds on a monotonic clock. The coarse clock (a few milliseconds'
+// resolution) is read several times faster than the precise one and is plenty
+// for a limit of seconds; it is read once per start position of a match.
+int64_t NowMs()
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+#endif
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The run's wall-clock limit, checked by a callout that the engine makes each
+// time it tries the pattern at a new start position. The match limit bounds
+// the work at one start position only; a pattern that does a little work at
+// every position of a long subject (quadratic in its length) stays under it
+// and is stopped here.
+struct Deadline {
+    int64_t atMs;
+};
+
+int CheckDeadline(pcre2_callout_block*, void* data)
+{
+    return NowMs() < static_cast<const Deadline*>(data)->atMs ? 0 : PCRE2_ERROR_CALLOUT;
+}
 
 struct CodeFree { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
 struct CompileContextFree { void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); } };
@@ -153,8 +189,17 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
 {
     if (subject.size() >= kUnset) return false;
 
+    Deadline deadline{NowMs() + g_runDeadlineMs.load(std::memory_order_relaxed)};
+
     const std::optional<std::u16string> translated = TranslateVbPattern(GbkToUtf16(patternText), multiline);
     if (!translated) return false;
+    // The callout at the front runs at every start position; the group keeps
+    // alternatives of the whole pattern behind it and adds no capture.
+    std::u16string guarded;
+    guarded.reserve(translated->size() + 10);
+    guarded += u"(?C)(?:";
+    guarded += *translated;
+    guarded += u')';
 
     CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
     if (!compileContext) return false;
@@ -164,7 +209,7 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     if (ignoreCase) options |= PCRE2_CASELESS;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(), options,
+    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(guarded.data()), guarded.size(), options,
                                &errorCode, &errorOffset, compileContext.get()));
     if (!code) return false;
     // Without JIT (no memory for it, unsupported machine) the interpreter runs.
@@ -181,6 +226,7 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     pcre2_set_depth_limit(matchContext.get(), kDepthLimit);
     pcre2_set_heap_limit(matchContext.get(), kHeapLimitKiB);
     if (jitStack) pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack);
+    pcre2_set_callout(matchContext.get(), CheckDeadline, &deadline);
 
     const WideSubject wide(subject);
     const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units());
@@ -198,7 +244,7 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         }
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
-            // A limit, or no memory: the run fails as a whole.
+            // A limit, the deadline, or no memory: the run fails as a whole.
             spans.clear();
             matchCount = 0;
             return false;
@@ -227,6 +273,16 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         }
     }
     return true;
+}
+
+void SetRegexRunDeadline(int milliseconds)
+{
+    g_runDeadlineMs.store(milliseconds < 1 ? 1 : milliseconds, std::memory_order_relaxed);
+}
+
+int GetRegexRunDeadline()
+{
+    return g_runDeadlineMs.load(std::memory_order_relaxed);
 }
 
 RegexObject::RegexObject() = default;

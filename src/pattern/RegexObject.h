@@ -11,10 +11,24 @@
 // Texts in and out are GBK. Positions reported are 0-based byte offsets into
 // the GBK subject.
 //
-// Untrusted page text can never hang a run: a run that exceeds the engine's
-// match or depth limits fails as a whole (create() returns false, no matches),
-// in bounded time. Each search for the next match may take up to 10 million
-// backtracking steps (tens of milliseconds), and 64 MiB of stack or heap.
+// Untrusted page text can never hang a run. A run fails as a whole, with the
+// same result as a pattern the syntax rejects (create() returns false, no
+// matches, replace() empty, matches found before the stop discarded), when one
+// of these stops it:
+// - the match limit: 10 million backtracking steps at one start position.
+//   Exponential patterns such as "(a+)+b" over a long run of "a" stop within
+//   tens of milliseconds.
+// - the memory limits: 64 MiB of stack for the compiled matcher and, where
+//   that overflows and the search is retried without it, 64 MiB of
+//   backtracking memory. A repeated group over several million characters
+//   stops here, within about half a second.
+// - the deadline: GetRegexRunDeadline() of wall-clock time for the whole
+//   create(), checked each time the engine tries the pattern at a new start
+//   position. The limits above count per start position, so a pattern that
+//   does a little work at every position of a long subject (quadratic overall:
+//   "(a|b)*c" over 160 000 "a" and a final "c" takes half a minute unchecked)
+//   is stopped by the deadline alone. The work at one start position is not
+//   interrupted, so a run may end up to a few hundred milliseconds late.
 //
 // An object is used on one thread at a time; separate objects are independent.
 #pragma once
@@ -69,3 +83,9 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The wall-clock limit of one create(), program-wide, in milliseconds (values
+// below 1 count as 1; 3000 unless set). Changing it affects runs that start
+// afterwards. Any thread.
+void SetRegexRunDeadline(int milliseconds);
+int GetRegexRunDeadline();

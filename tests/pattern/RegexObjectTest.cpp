@@ -354,6 +354,68 @@ TEST(RegexObjectLimitsTest, DeepRepetitionOverLongTextCompletes)
     EXPECT_EQ(re.matchText(1).size(), subject.size());
 }
 
+// Sets the run deadline for one test and puts the old one back.
+class RunDeadline {
+public:
+    explicit RunDeadline(int milliseconds) : saved_(GetRegexRunDeadline()) { SetRegexRunDeadline(milliseconds); }
+    ~RunDeadline() { SetRegexRunDeadline(saved_); }
+    RunDeadline(const RunDeadline&) = delete;
+    RunDeadline& operator=(const RunDeadline&) = delete;
+
+private:
+    int saved_;
+};
+
+// "(a|b)*c" scans to the end of the run of "a" and back at every start
+// position: a little work per position, quadratic overall. The per-position
+// engine limits never stop it (it would match the final "c" after minutes);
+// only the run's deadline does.
+Text QuadraticSubject(size_t length)
+{
+    return Text(length, 'a') + "!c";
+}
+
+TEST(RegexObjectLimitsTest, DeadlineStopsAQuadraticRun)
+{
+    const RunDeadline deadline(50);
+    RegexObject re;
+    EXPECT_FALSE(re.create("(a|b)*c", QuadraticSubject(300000)));
+    EXPECT_EQ(re.matchCount(), 0);
+    EXPECT_EQ(re.subMatchCount(), 0);
+    EXPECT_EQ(re.subMatchText(1, 1), "");
+    EXPECT_EQ(re.replace("x"), "");
+}
+
+// Matches found before the deadline do not survive: the run fails as a whole,
+// as it does when an engine limit stops it.
+TEST(RegexObjectLimitsTest, DeadlineDiscardsMatchesFoundBeforeIt)
+{
+    const RunDeadline deadline(50);
+    RegexObject re;
+    EXPECT_FALSE(re.create("x|(a|b)*c", Text(1000, 'x') + QuadraticSubject(300000)));
+    EXPECT_EQ(re.matchCount(), 0);
+    EXPECT_EQ(re.matchText(1), "");
+}
+
+// Without any setting a hostile run still ends, and a later run on the same
+// object starts with a fresh deadline.
+TEST(RegexObjectLimitsTest, DefaultDeadlineEndsAHostileRun)
+{
+    RegexObject re;
+    EXPECT_FALSE(re.create("(a|b)*c", QuadraticSubject(600000)));
+    EXPECT_EQ(re.matchCount(), 0);
+    ASSERT_TRUE(re.create("(a|b)*c", "abc"));
+    EXPECT_EQ(re.matchText(1), "abc");
+}
+
+TEST(RegexObjectLimitsTest, DeadlineSettingKeepsAtLeastOneMillisecond)
+{
+    const RunDeadline deadline(0);
+    EXPECT_EQ(GetRegexRunDeadline(), 1);
+    SetRegexRunDeadline(-5);
+    EXPECT_EQ(GetRegexRunDeadline(), 1);
+}
+
 // The patterns the page loaders run, over small pages.
 TEST(PagePatternTest, HomePageFilmsAndRatings)
 {
