@@ -248,12 +248,12 @@ namespace {
 Text ReplaceFrom(const Text& text, int count, int start, bool caseSensitive, const Text& find,
                  const Text& replacement)
 {
-    if (find.empty() || count == 0 || static_cast<size_t>(start) > text.size())
+    if (find.empty() || static_cast<size_t>(start) > text.size())
         return text;
     Text out = text.substr(0, static_cast<size_t>(start - 1));
     int from = start;
     int done = 0;
-    while (count < 0 || done < count) {
+    while (count <= 0 || done < count) {
         int at = TextFind(text, find, from, !caseSensitive);
         if (at < 0)
             break;

@@ -29,10 +29,10 @@ Text WideToText(const Bytes& wide, int codePage = 0);
 Text UrlEncode(const Text& text, bool keepUnreserved = false, bool toUtf8 = false);
 
 // Up to five find-and-replace pairs applied in order, each from `start`
-// (1-based; 0 means 1) on, at most `count` times (kReplaceAll: every
+// (1-based; 0 means 1) on, at most `count` times (0 or less, kReplaceAll: every
 // occurrence), ignoring ASCII case unless `caseSensitive`. A pair with an
 // empty search text changes nothing.
-constexpr int kReplaceAll = -1;
+constexpr int kReplaceAll = 0;
 Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive,
                  const Text& find1, const Text& replace1,
                  const Text& find2 = {}, const Text& replace2 = {},

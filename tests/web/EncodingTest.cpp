@@ -274,9 +274,19 @@ TEST(ReplaceMany, HonoursCountStartAndCase)
     EXPECT_EQ(ReplaceMany("xAxaxa", kReplaceAll, 0, true, "a", "-"), "xAx-x-");
     EXPECT_EQ(ReplaceMany("aaaa", kReplaceAll, 3, false, "a", "-"), "aa--");
     EXPECT_EQ(ReplaceMany("aaaa", kReplaceAll, 9, false, "a", "-"), "aaaa");
-    EXPECT_EQ(ReplaceMany("aaaa", 0, 1, false, "a", "-"), "aaaa");
     EXPECT_EQ(ReplaceMany("abc", kReplaceAll, 0, false, "", "x", "b", "B"), "aBc");
     EXPECT_EQ(ReplaceMany("", kReplaceAll, 0, false, "a", "b"), "");
+}
+
+// A count of 0 (what a caller that leaves the count out passes) or below
+// replaces every occurrence, like kReplaceAll; only a positive count limits.
+TEST(ReplaceMany, CountOfZeroOrLessReplacesEveryOccurrence)
+{
+    for (int count : {0, -1, -7, kReplaceAll}) {
+        EXPECT_EQ(ReplaceMany("aAaa", count, 1, false, "a", "-"), "----") << count;
+        EXPECT_EQ(ReplaceMany("aAaa", count, 2, false, "a", "-", "-", "b"), "abbb") << count;
+    }
+    EXPECT_EQ(ReplaceMany("aaaa", 1, 0, false, "a", "-"), "-aaa");
 }
 
 TEST(ReplaceMany, LeavesDoubleByteCharactersWhole)
