@@ -1,5 +1,6 @@
 #include "catalogue/pages/DetailPage.h"
 
+#include "catalogue/pages/CapturedAddress.h"
 #include "pattern/RegexObject.h"
 #include "web/Encodings.h"
 
@@ -72,9 +73,9 @@ FilmDetail ParseDetailPage(const Text& page)
 
     RegexObject links;
     links.create(p.torrentLink, page);
-    detail.firstTorrentLink = links.subMatchText(1, 1);
+    detail.firstTorrentLink = CapturedAddress(links.subMatchText(1, 1));
 
-    detail.posterUrl = FirstField(p.poster, page);
+    detail.posterUrl = CapturedAddress(FirstField(p.poster, page));
 
     RegexObject alias;
     alias.create(p.alias, page);

@@ -15,8 +15,9 @@ struct TorrentRow {
 };
 
 struct FilmDetail {
-    Text firstTorrentLink;  // address of the first such link (site-relative)
-    Text posterUrl;         // poster address as captured; starts with a double quote when the page quotes it
+    Text firstTorrentLink;  // address of the first such link (site-relative), see CapturedAddress
+    Text posterUrl;         // poster address as captured, without the attribute's opening quote
+                            // before its scheme (see CapturedAddress); empty when the page has none
     Text region;            // the first region named on the page
     Text titleLine;         // "又名： " + alias 1 + "  " + alias 2
     Text detailText;        // seven labelled lines joined by CR LF, no line end after the last

@@ -84,7 +84,7 @@ TEST(DemoDetailPages, FullPageHasEveryField)
     EXPECT_EQ(lines[6], G(cast));
     EXPECT_EQ(lines[5], G("编剧：  " + film.writers[0]));
     EXPECT_EQ(lines[3], G("年份：  " + film.year));
-    EXPECT_EQ(d.posterUrl, "\"http://" + kHost + "/poster/" + film.id + ".jpg");
+    EXPECT_EQ(d.posterUrl, "http://" + kHost + "/poster/" + film.id + ".jpg");
     EXPECT_FALSE(DemoFile("poster/" + film.id + ".jpg").empty());
 
     ASSERT_EQ(d.torrents.size(), 4u);
@@ -124,7 +124,7 @@ TEST(DemoDetailPages, EveryFilmOpensWithDownloadableTorrents)
         EXPECT_EQ(lines[3], G("年份：  " + film.year)) << film.id;
         EXPECT_EQ(lines[4], G("导演：  " + film.director)) << film.id;
         if (film.id != demo::kSparseFilm) {
-            EXPECT_EQ(d.posterUrl, "\"http://" + kHost + "/poster/" + film.id + ".jpg") << film.id;
+            EXPECT_EQ(d.posterUrl, "http://" + kHost + "/poster/" + film.id + ".jpg") << film.id;
             EXPECT_FALSE(DemoFile("poster/" + film.id + ".jpg").empty()) << film.id;
             EXPECT_EQ(d.titleLine, G("又名： " + film.aliases.at(0) + "  " + film.aliases.at(1))) << film.id;
         }

@@ -106,12 +106,48 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"NoWriter", [](Fields& f) { f.writer.clear(); }, 5, "编剧：  "}),
     [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
-TEST(DetailPage, PosterKeepsTheOpeningQuote)
+struct PosterCase {
+    const char* name;
+    std::string img;     // the poster markup
+    Text expected;       // posterUrl
+};
+
+class PosterTest : public testing::TestWithParam<PosterCase> {};
+
+// The poster pattern takes the attribute's opening quote into its capture; the
+// address must come out without it, or an https poster would be fetched as
+// plain http from a host named '"https'.
+TEST_P(PosterTest, AddressComesOutWithoutTheAttributeQuote)
 {
-    EXPECT_EQ(ParseDetailPage(Page(Fields{})).posterUrl, "\"http://127.0.0.1:8080/poster/23051.jpg");
-    Fields none;
-    none.poster = "<span>暂无海报</span>";
-    EXPECT_EQ(ParseDetailPage(Page(none)).posterUrl, "");
+    Fields f;
+    f.poster = GetParam().img;
+    EXPECT_EQ(ParseDetailPage(Page(f)).posterUrl, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PosterTest,
+    testing::Values(
+        PosterCase{"QuotedHttp", R"(<img src="http://127.0.0.1:8080/poster/23051.jpg" alt="" />)",
+                   "http://127.0.0.1:8080/poster/23051.jpg"},
+        PosterCase{"QuotedHttps", R"(<img src="https://img.example/p/23051.jpg" alt="" />)",
+                   "https://img.example/p/23051.jpg"},
+        PosterCase{"QuotedUpperCaseScheme", R"(<img src="HTTPS://img.example/p/1.jpg" />)",
+                   "HTTPS://img.example/p/1.jpg"},
+        PosterCase{"UnquotedHttps", R"(<img src=https://img.example/p/1.jpg" />)", "https://img.example/p/1.jpg"},
+        // Only a quote before a scheme is dropped; anything else stays as captured.
+        PosterCase{"QuotedRelative", R"(<img src="/poster/1.jpg" />)", "\"/poster/1.jpg"},
+        PosterCase{"TwoQuotes", R"(<img src=""https://img.example/p/1.jpg" />)", "\"\"https://img.example/p/1.jpg"},
+        PosterCase{"NoPoster", "<span>暂无海报</span>", ""}),
+    [](const testing::TestParamInfo<PosterCase>& info) { return std::string(info.param.name); });
+
+TEST(DetailPage, FirstTorrentLinkLosesAQuoteBeforeItsScheme)
+{
+    Fields f;
+    f.torrents = Torrent("\"https://dl.example/download.php?id=7&uhash=ab", "t");
+    const FilmDetail d = ParseDetailPage(Page(f));
+    EXPECT_EQ(d.firstTorrentLink, "https://dl.example/download.php?id=7&uhash=ab");
+    ASSERT_EQ(d.torrents.size(), 1u);
+    EXPECT_EQ(d.torrents[0].id, "7");
 }
 
 TEST(DetailPage, TorrentLinksInPageOrder)
