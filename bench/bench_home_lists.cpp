@@ -4,7 +4,7 @@
 // 5000-film runs to see how the time grows with the number of rows.
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
-#include "app/SiteConfig.h"
+#include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"

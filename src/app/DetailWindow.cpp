@@ -10,8 +10,8 @@
 #include "app/SettingsFile.h"
 #include "app/WindowPlace.h"
 #include "catalogue/CurrentFilm.h"
-#include "catalogue/FilmDetailLoader.h"
-#include "catalogue/TorrentDownload.h"
+#include "app/FilmDetailRun.h"
+#include "app/TorrentDownloadRun.h"
 #include "app/ReviewWindow.h"
 #include "app/SubtitleWindow.h"
 
@@ -74,6 +74,7 @@ void DetailWindow::closeEvent(QCloseEvent* event)
     // Gone for the rest of the program at once: the loader's request ends now,
     // and a film opened before the deferred delete gets a new window.
     StopFilmDetailLoader(this);
+    StopTorrentDownload();
     if (LoadedDetailWindow() == this)
         RegisterDetailWindow(nullptr);
     event->accept();
@@ -142,8 +143,8 @@ void DetailWindow::buildLayout()
 void DetailWindow::connectEvents()
 {
     connect(download_, &QPushButton::clicked, this, [] { StartTorrentDownload(); });
-    connect(torrents_, &ReportList::doubleClicked, this, [] { RunTorrentDownload(); });
-    connect(torrents_, &ReportList::activatedByKey, this, [] { RunTorrentDownload(); });
+    connect(torrents_, &ReportList::doubleClicked, this, [] { StartTorrentDownload(); });
+    connect(torrents_, &ReportList::activatedByKey, this, [] { StartTorrentDownload(); });
     connect(subtitles_, &QPushButton::clicked, this, &DetailWindow::subtitleCheck);
     connect(reviews_, &QPushButton::clicked, this, &DetailWindow::openReviews);
     // Only the user's clicks write the setting; creation ticking the box does not.
@@ -163,12 +164,20 @@ void DetailWindow::created()
 
 void DetailWindow::setPoster(const QByteArray& bytes)
 {
-    QPixmap picture;
-    if (bytes.isEmpty() || !picture.loadFromData(bytes)) {
+    QImage picture;
+    if (!bytes.isEmpty())
+        picture.loadFromData(bytes);
+    setPosterImage(picture);
+}
+
+void DetailWindow::setPosterImage(const QImage& picture)
+{
+    if (picture.isNull()) {
         poster_->clear();
         return;
     }
-    poster_->setPixmap(picture.scaled(poster_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    poster_->setPixmap(QPixmap::fromImage(
+        picture.scaled(poster_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 QString DetailWindow::askTorrentFile(const QString& fileName, const QString& folder)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QImage;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -40,6 +41,8 @@ public:
     // Shows `bytes` (JPEG or another image format Qt reads) as the poster;
     // empty or unreadable bytes leave no picture.
     void setPoster(const QByteArray& bytes);
+    // The same for an image already decoded; a null image leaves no picture.
+    void setPosterImage(const QImage& picture);
 
     // Asks for the file a torrent is saved to in the window's file dialog
     // 通用对话框1 (save style, filter "BT文件(*.torrent)", default suffix

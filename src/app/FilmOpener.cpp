@@ -1,7 +1,7 @@
 #include "app/FilmOpener.h"
 
 #include "app/DetailWindow.h"
-#include "catalogue/FilmDetailLoader.h"
+#include "app/FilmDetailRun.h"
 
 void OpenFilm()
 {

@@ -8,8 +8,8 @@
 #include "app/RowHeightHook.h"
 #include "app/TabControl.h"
 #include "app/TitleStrip.h"
-#include "catalogue/HomeListLoader.h"
-#include "catalogue/SiteSearch.h"
+#include "app/HomeListRun.h"
+#include "app/SiteSearchRun.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -153,6 +153,14 @@ void MainWindow::setCurrentPage(int page)
     tabs_->setCurrentIndex(page);
 }
 
+void MainWindow::setSearchProgress(int done, int pages)
+{
+    QString title = QString::fromUtf8(kPageNames[2]);
+    if (pages > 0)
+        title += QStringLiteral(" %1/%2").arg(done).arg(pages);
+    tabs_->setTabText(2, title);
+}
+
 ReportList* MainWindow::filmList(int page) const
 {
     return page >= 0 && page < 3 ? lists_[page] : nullptr;
@@ -185,6 +193,7 @@ void MainWindow::refresh()
     const int page = currentPage();
     if (page == 0 || page == 1) {
         lists_[page]->deleteAllRows();
+        lists_[page]->setEmptyText({});
         StartHomeListLoader(page == 0 ? HomeListTarget::HotDownloads : HomeListTarget::NewRecommendations);
     }
 }

@@ -35,6 +35,9 @@ public:
     // list; empty when no row is selected.
     Text selectedFilmCell(int column) const;
     QMenu* popupMenu() const { return menu_; }
+    // The search-results tab page shows "搜索结果 done/pages" while a search
+    // runs over several pages; pages 0 restores "搜索结果".
+    void setSearchProgress(int done, int pages);
 
 public slots:
     void search();    // the search button and Enter in the search box

@@ -43,7 +43,7 @@ const Notice* NoticeFor(int kind)
 
 } // namespace
 
-NoticeWindow::NoticeWindow(QWidget* parent) : QDialog(parent)
+NoticeWindow::NoticeWindow(QWidget* parent, const QString* searchText) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NoticeWindow"));
     setWindowTitle(QStringLiteral("提示"));
@@ -77,7 +77,8 @@ NoticeWindow::NoticeWindow(QWidget* parent) : QDialog(parent)
     QString text = QString::fromUtf8(notice->text);
     if (kind == kNoticeNothingFound) {
         const MainWindow* main = MainWindow::instance();
-        text += (main ? main->searchBox()->text() : QString()) + QStringLiteral(">相关的内容");
+        const QString searched = searchText ? *searchText : main ? main->searchBox()->text() : QString();
+        text += searched + QStringLiteral(">相关的内容");
     }
     label_->setText(text);
     NoticeKind = 0;
@@ -101,4 +102,20 @@ void ShowNotice(int kind, bool modal)
             notice->show();
         }
     });
+}
+
+bool ShowNothingFoundNotice(const std::function<bool()>& stillWanted, const QString& searchText)
+{
+    bool shown = false;
+    OnWindowThread([&] {
+        if (!stillWanted())
+            return;
+        shown = true;
+        NoticeKind = kNoticeNothingFound;
+        auto* notice = new NoticeWindow(nullptr, &searchText);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->setModal(true);
+        notice->exec();
+    });
+    return shown;
 }

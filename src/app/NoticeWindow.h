@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <atomic>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -32,8 +33,9 @@ extern std::atomic<int> NoticeKind;
 class NoticeWindow : public QDialog {
     Q_OBJECT
 public:
-    // Creation: places the window and sets its text from NoticeKind.
-    explicit NoticeWindow(QWidget* parent = nullptr);
+    // Creation: places the window and sets its text from NoticeKind. Kind 5
+    // names `searchText` when given, else the text of MainWindow's search box.
+    explicit NoticeWindow(QWidget* parent = nullptr, const QString* searchText = nullptr);
 
     QString text() const;
 
@@ -47,3 +49,9 @@ private:
 // caller (a worker too) waits until the user closes the notice. Not modal:
 // returns once the notice is shown.
 void ShowNotice(int kind, bool modal);
+
+// Any thread. The nothing-found notice (kind 5, modal) for the search that
+// searched `searchText`, shown only if `stillWanted` (run on the window thread
+// in the same step as the notice's creation) answers true, so a search that a
+// newer one superseded meanwhile shows nothing. True when it was shown.
+bool ShowNothingFoundNotice(const std::function<bool()>& stillWanted, const QString& searchText);

@@ -2,8 +2,8 @@
 
 #include "app/MainWindow.h"
 #include "app/RowHeightHook.h"
-#include "app/RunDirectory.h"
-#include "app/SiteConfig.h"
+#include "catalogue/RunDirectory.h"
+#include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
 #include "catalogue/CurrentFilm.h"
 #include "demo/DemoSite.h"

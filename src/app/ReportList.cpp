@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -63,6 +64,50 @@ int ReportList::appendRow()
 {
     addTopLevelItem(new QTreeWidgetItem());
     return topLevelItemCount() - 1;  // indexOfTopLevelItem() would scan the whole list
+}
+
+void ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn)
+{
+    if (rows.empty())
+        return;
+    const int columns = columnCount();
+    int count = topLevelItemCount();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const std::vector<Text>& cells : rows) {
+        auto* item = new QTreeWidgetItem();
+        ++count;
+        for (int column = 0; column < columns; ++column) {
+            const Text text = column == numberColumn ? std::to_string(count)
+                              : column < static_cast<int>(cells.size()) ? cells[column]
+                                                                         : Text();
+            if (text.empty() && column != numberColumn)
+                continue;
+            item->setText(column, ToQString(text));
+            item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        }
+        items.append(item);
+    }
+    addTopLevelItems(items);
+}
+
+void ReportList::setEmptyText(const QString& text)
+{
+    if (emptyText_ == text)
+        return;
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void ReportList::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    if (emptyText_.isEmpty() || topLevelItemCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect area = viewport()->rect().adjusted(12, 12, -12, -12);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
 }
 
 void ReportList::setCell(int row, int column, const Text& text)

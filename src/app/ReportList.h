@@ -23,11 +23,22 @@ public:
 
     int rowCount() const;
     int appendRow();  // at the end; returns the new row's index
+    // Appends `rows` at the end in one step (one repaint), each a list of cell
+    // texts from column 0 on. With `numberColumn` set, that cell of each row
+    // is the list's row count right after the row was appended ("1" for the
+    // first row of an empty list), as if the rows were appended one by one.
+    void appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn = -1);
     void setCell(int row, int column, const Text& text);
     Text cell(int row, int column) const;  // empty outside the list
     void deleteAllRows();
     int selectedRow() const;  // -1 when none
     void selectRow(int row);
+
+    // A line of grey text shown in the list's empty area while the list has
+    // no row (why it is empty: "无法连接 …"); it goes away with the first row.
+    // An empty text shows nothing.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return emptyText_; }
 
     void setRowHeight(int height);
     int rowHeight() const { return rowHeight_; }
@@ -46,7 +57,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int rowHeight_ = 0;
+    QString emptyText_;
 };

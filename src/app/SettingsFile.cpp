@@ -1,6 +1,6 @@
 #include "app/SettingsFile.h"
 
-#include "app/RunDirectory.h"
+#include "catalogue/RunDirectory.h"
 
 #include <QSettings>
 

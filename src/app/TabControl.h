@@ -21,6 +21,7 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int index);
     QString tabText(int index) const;
+    void setTabText(int index, const QString& text);
     QWidget* page(int index) const;
     QTabBar* tabBar() const { return bar_; }
 

@@ -1,42 +1,41 @@
-// The film detail loader: loads the detail page of the film selected on
-// MainWindow's current page into DetailWindow — title line, detail text,
-// poster, torrent list — and leaves CurrentFilm behind.
+// The film detail loader: a film's detail page on the catalogue site, taken
+// apart into the title line, the detail text, the region, the first torrent
+// link, the torrent rows and the poster.
 //
-// A run writes the window step by step in this order: CurrentFilm's first
-// torrent link; the detail text emptied; CurrentFilm's region; the title line;
-// the seven lines of the detail text in one operation with the caret after the
-// first character; the poster once its fetch returns (none when the fetch or the
-// image fails); then the torrent list emptied, given rows of 25 pixels and
-// filled one row per link of the page. With no row selected or a failed fetch
-// every field reads empty: labels alone, no picture, no rows, CurrentFilm empty.
+// A run asks its port for the page's address, fetches and parses the page and
+// hands the results over in this order: the film's texts, the torrent rows
+// (as soon as the page is parsed), then the poster once its own request has
+// returned. With no address or a failed request the run still hands over an
+// empty film, no rows and no poster (every field reads empty), then tells why
+// the request failed.
+//
+// Runs on the caller's thread. A cancelled run (the thread's FetchCancelScope)
+// ends its request at once and makes no further call to the port; so does a
+// run whose port answers false.
 #pragma once
 
-#include "app/ReportList.h"
+#include "catalogue/LoadFailure.h"
+#include "catalogue/pages/DetailPage.h"
 
 #include <vector>
 
-class DetailWindow;
-
-// The columns of 超级列表框_下载列表: the row number (hidden), the link's title
-// under the tip header, the never-written download part (hidden), and the
-// torrent's id and uhash (hidden), which the torrent download posts.
-enum TorrentListColumns : int {
-    kTorrentNumber = 0,
-    kTorrentTitle = 1,
-    kTorrentPart = 2,
-    kTorrentId = 3,
-    kTorrentUhash = 4,
+class FilmDetailPort {
+public:
+    virtual ~FilmDetailPort() = default;
+    // The detail page to load ("http://host/subject/N.html"); empty when no
+    // film is selected.
+    virtual Text filmUrl() = 0;
+    // The film's texts (its torrent rows are handed over next). False: stop.
+    virtual bool showFilm(const FilmDetail& film) = 0;
+    // Every torrent link of the page in page order (the list is emptied and
+    // filled with them). False: stop.
+    virtual bool showTorrents(const std::vector<TorrentRow>& torrents) = 0;
+    // The poster's bytes as they arrived (an image to decode); empty when the
+    // page names no poster or its request failed.
+    virtual void showPoster(const Bytes& image) = 0;
+    // The page's request failed or the page was not a detail page.
+    virtual void failed(const LoadFailure& why) = 0;
 };
 
-// Headers and widths of TorrentListColumns, for creating the list.
-const std::vector<ListColumn>& TorrentListLayout();
-
-// Window thread. Starts a run for `window` on a worker thread. The new run
-// supersedes every older one: an older run's request in flight is cancelled and
-// it writes nothing more, so two films never mix in the window. A run whose
-// window is gone ends without effect.
-void StartFilmDetailLoader(DetailWindow* window);
-
-// Window thread. Ends the request of the run writing to `window` at once (the
-// window is closing); does nothing when no run writes to it.
-void StopFilmDetailLoader(const DetailWindow* window);
+// Any thread.
+void FilmDetailLoader(FilmDetailPort& port);

@@ -11,6 +11,7 @@ struct LoadFailure {
         Request,         // the request failed; `request` says why
         LayoutUnknown,   // the page arrived but holds nothing the patterns know
         EmptyPage,       // the page arrived with an empty body
+        WrongContent,    // a file was asked for and something else arrived (an HTML page, say)
     };
     Kind kind = Kind::None;
     FetchReport request;
@@ -21,6 +22,7 @@ struct LoadFailure {
     static LoadFailure fromRequest(const FetchReport& report) { return {Kind::Request, report}; }
     static LoadFailure layoutUnknown(const FetchReport& report) { return {Kind::LayoutUnknown, report}; }
     static LoadFailure emptyPage(const FetchReport& report) { return {Kind::EmptyPage, report}; }
+    static LoadFailure wrongContent(const FetchReport& report) { return {Kind::WrongContent, report}; }
 };
 
 // The reason in words for a person (GBK), e.g. "无法连接 127.0.0.1:18181：连接被拒绝"

@@ -1,71 +1,101 @@
 #include "catalogue/SiteSearch.h"
 
-#include "app/GbkQt.h"
-#include "app/MainWindow.h"
-#include "app/NoticeWindow.h"
-#include "app/ReportList.h"
-#include "app/RunSlot.h"
-#include "app/SiteConfig.h"
-#include "app/WindowThread.h"
-#include "app/Workers.h"
-#include "catalogue/FilmRowWriter.h"
+#include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/SearchPage.h"
 #include "web/Encodings.h"
-#include "web/InetFetch.h"
 
-#include <QLineEdit>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <memory>
 
 namespace {
 
-constexpr int kSearchPage = 2;
+struct PageAnswer {
+    Bytes body;
+    FetchReport report;
+};
 
-RunSlot g_search;
-std::shared_ptr<FetchCancel> g_running;  // window thread only
-
-Text SearchText(const QPointer<MainWindow>& window)
-{
-    return OnWindowThread(window, [](MainWindow* w) { return FromQString(w->searchBox()->text()); });
-}
-
-void SiteSearch(QPointer<MainWindow> window, uint64_t run, Text host)
-{
-    const Text firstPage = Utf8ToAnsi(InetFetch(SearchFirstUrl(host, SearchText(window))));
-    const int pages = ParseSearchPageCount(firstPage);
-
-    const bool emptied = OnWindowThread(window, [&](MainWindow* w) {
-        if (!g_search.isCurrent(run))
-            return false;
-        w->filmList(kSearchPage)->deleteAllRows();
-        return true;
-    });
-    if (!emptied)
-        return;
-
-    for (int n = 1; n <= pages; ++n) {
-        if (WorkerCancelled())
-            return;
-        const Text page = Utf8ToAnsi(InetFetch(SearchResultUrl(host, SearchText(window), n)));
-        for (const FilmRow& film : ParseSearchResults(page, host)) {
-            if (AppendFilmRow(window, kSearchPage, g_search, run, film) != RowWrite::Written)
-                return;
-        }
+// The result pages in flight, oldest first. Their requests run under a token
+// of their own, cancelled when the search ends or its own run is cancelled.
+class PagesAhead {
+public:
+    explicit PagesAhead(const Text& host) : host_(host) {}
+    ~PagesAhead()
+    {
+        token_->cancel();
+        for (auto& page : inFlight_)
+            page.wait();
     }
 
-    const bool nothingFound = OnWindowThread(window, [&](MainWindow* w) {
-        return g_search.isCurrent(run) && w->filmList(kSearchPage)->rowCount() == 0;
-    });
-    if (nothingFound)
-        ShowNotice(kNoticeNothingFound, true);
-}
+    void request(const Text& keyword, int pageNo)
+    {
+        inFlight_.push_back(std::async(std::launch::async, [url = SearchResultUrl(host_, keyword, pageNo),
+                                                            token = token_] {
+            FetchCancelScope scope(token);
+            PageAnswer answer;
+            answer.body = InetFetchReported(url, answer.report);
+            return answer;
+        }));
+    }
+
+    size_t count() const { return inFlight_.size(); }
+
+    // The oldest page's answer; nothing when the caller's run was cancelled
+    // meanwhile.
+    bool next(PageAnswer& answer)
+    {
+        std::future<PageAnswer>& oldest = inFlight_.front();
+        while (oldest.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (LoaderCancelled()) {
+                token_->cancel();
+                return false;
+            }
+        }
+        answer = oldest.get();
+        inFlight_.pop_front();
+        return !LoaderCancelled();
+    }
+
+private:
+    Text host_;
+    std::shared_ptr<FetchCancel> token_ = std::make_shared<FetchCancel>();
+    std::deque<std::future<PageAnswer>> inFlight_;
+};
 
 } // namespace
 
-void StartSiteSearch()
+void SiteSearch(const Text& catalogueHost, SiteSearchPort& port)
 {
-    const uint64_t run = g_search.begin();
-    if (g_running)
-        g_running->cancel();
-    g_running = StartWorker([window = QPointer<MainWindow>(MainWindow::instance()), run, host = CatalogueHost()] {
-        SiteSearch(window, run, host);
-    });
+    const Text firstText = port.searchText();
+    FetchReport firstReport;
+    const Bytes firstBody = InetFetchReported(SearchFirstUrl(catalogueHost, firstText), firstReport);
+    if (LoaderCancelled())
+        return;
+    const int pages = std::clamp(ParseSearchPageCount(Utf8ToAnsi(firstBody)), 0, kMaxSearchPages);
+    if (!port.begin(pages))
+        return;
+
+    LoadFailure why;
+    if (!firstReport.ok() || firstBody.empty())
+        why = PageFailure(firstReport, firstBody);
+
+    bool foundAny = false;
+    PagesAhead ahead(catalogueHost);
+    int requested = 0;
+    for (int n = 1; n <= pages; ++n) {
+        while (requested < pages && ahead.count() < static_cast<size_t>(kSearchPagesAhead))
+            ahead.request(port.searchText(), ++requested);
+        PageAnswer answer;
+        if (!ahead.next(answer))
+            return;
+        const std::vector<FilmRow> films = ParseSearchResults(Utf8ToAnsi(answer.body), catalogueHost);
+        if (films.empty() && !answer.report.ok())
+            why = LoadFailure::fromRequest(answer.report);
+        foundAny = foundAny || !films.empty();
+        if (!port.addRows(n, pages, films))
+            return;
+    }
+    port.finished(foundAny, foundAny ? LoadFailure() : why, firstText);
 }

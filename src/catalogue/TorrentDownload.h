@@ -1,43 +1,27 @@
-// The torrent download: posts the catalogue's download form for the torrent
-// row selected in DetailWindow's list, saves the answer to the file the user
-// names in the window's file dialog and, when the setting "下载并打开" reads
-// "1", opens the saved file with the desktop's handler for it.
+// The torrent download: the catalogue's download form posted for one torrent
+// (its id and uhash from the detail page), the answer checked to be a torrent
+// file and saved whole.
 //
-// A run:
-//  - an empty torrent list: returns silently;
-//  - rows but none selected: notice 6 (modal), nothing else;
-//  - the dialog proposes the film title selected on MainWindow's current page
-//    at that moment ("/" and "\" replaced by "_") in the user's desktop
-//    folder; cancelled: nothing is sent;
-//  - the selected row is read again (none any more: notice 6) and its id and
-//    uhash are posted as they stand;
-//  - an answer that is not a torrent file (a failed request, an error page)
-//    never touches the chosen file: notice 7 (modal);
-//  - the file is written completely or not at all, an existing file replaced
-//    only by a complete new one; a file that cannot be written: notice 8
-//    (modal), nothing opened.
-// A run keeps nothing; runs may overlap and are independent of each other.
+// The dialogs, the selection and the setting "下载并打开" belong to the front
+// end; this is the part that talks to the site and writes the file.
 #pragma once
 
-#include "web/Text.h"
+#include "catalogue/LoadFailure.h"
 
-#include <QString>
+#include <string>
 
-#include <functional>
+struct TorrentFetch {
+    Bytes torrent;        // the torrent file; empty on failure
+    LoadFailure failure;  // why there is none: the request, or an answer that is no torrent
+};
 
-// Window thread (the button "下载BT"). Starts a run on a worker thread; the
-// dialog and notices are shown on the window thread while the worker waits.
-void StartTorrentDownload();
+// Any thread; blocking; cancelled through the thread's FetchCancelScope (the
+// result is then a failure). Posts "action=download&id=…&uhash=…" to
+// "http://" + host + "/download1.php" and accepts only an answer that is a
+// usable torrent file (IsTorrentFile).
+TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text& uhash);
 
-// Window thread (a double click or Enter on the torrent list). Runs a download
-// here and returns when it has ended; the window thread waits for the site.
-void RunTorrentDownload();
-
-// The name the dialog proposes for a film title: the title with each path
-// separator ("/" or "\") replaced by "_".
-QString ProposedTorrentFileName(const Text& filmTitle);
-
-// Tests: replaces what opens a saved file (normally the desktop's default
-// handler); called on the window thread with the saved file's path. An empty
-// function restores the default.
-void SetFileOpenerForTests(std::function<void(const QString&)> opener);
+// Writes `bytes` as the whole file `path` (a local path, UTF-8): completely or
+// not at all; an existing file is replaced only by a complete new one and is
+// left as it was when writing fails. Any thread.
+bool SaveFileWhole(const std::string& path, const Bytes& bytes);

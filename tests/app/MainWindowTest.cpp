@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
-#include "app/SiteConfig.h"
+#include "catalogue/SiteConfig.h"
 #include "app/TabControl.h"
 #include "support/GuiWait.h"
 

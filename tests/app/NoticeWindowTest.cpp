@@ -3,7 +3,7 @@
 #include "app/Companions.h"
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
-#include "app/SiteConfig.h"
+#include "catalogue/SiteConfig.h"
 #include "app/WindowThread.h"
 #include "support/GuiWait.h"
 

@@ -1,5 +1,5 @@
 // Where the three site hosts come from: options, then config.ini, then defaults.
-#include "app/SiteConfig.h"
+#include "catalogue/SiteConfig.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

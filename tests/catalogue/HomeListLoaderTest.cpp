@@ -3,8 +3,8 @@
 // do not count, refresh of one list, a newer run superseding an older one.
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
-#include "app/SiteConfig.h"
-#include "catalogue/HomeListLoader.h"
+#include "catalogue/SiteConfig.h"
+#include "app/HomeListRun.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"

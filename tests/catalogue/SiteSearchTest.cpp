@@ -4,7 +4,7 @@
 // superseding an older one.
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
-#include "app/SiteConfig.h"
+#include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -83,8 +84,14 @@ TEST_F(SiteSearchTest, EveryResultPageIsFetchedInOrderAndNumberedOn)
     const std::string host = server.host();
     EXPECT_EQ(requests[0].target, "/s.php?q=%E6%98%9F%E9%99%85&sitesearch=" + host + "&domains=" + host +
                                       "&hl=zh-CN&ie=UTF-8&oe=UTF-8");
+    // Result pages are fetched ahead, so they may arrive in any order; each is
+    // asked for once, by the same URL as ever.
+    std::vector<std::string> pages;
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(requests[n].target, "/s.php?q=%E6%98%9F%E9%99%85&PageNo=" + std::to_string(n));
+        pages.push_back(requests[n].target);
+    std::sort(pages.begin(), pages.end());
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(pages[n - 1], "/s.php?q=%E6%98%9F%E9%99%85&PageNo=" + std::to_string(n));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

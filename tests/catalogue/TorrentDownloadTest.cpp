@@ -6,11 +6,11 @@
 #include "app/MainWindow.h"
 #include "app/ModalAnswers.h"
 #include "app/ReportList.h"
-#include "app/RunDirectory.h"
-#include "app/SiteConfig.h"
+#include "catalogue/RunDirectory.h"
+#include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
-#include "catalogue/FilmDetailLoader.h"
-#include "catalogue/TorrentDownload.h"
+#include "app/FilmDetailRun.h"
+#include "app/TorrentDownloadRun.h"
 #include "support/GuiWait.h"
 #include "support/LoopbackServer.h"
 
@@ -237,8 +237,8 @@ TEST_F(TorrentDownloadTest, DoubleClickAndEnterDownloadOnTheWindowThread)
         ModalAnswers answers;
         answers.then(AnswerFileDialog(nullptr, target));
         c.act();
-        // The run happened inside the event: saved and opened when it returns.
-        EXPECT_EQ(RunningWorkerCount(), 0);
+        // The run goes on a worker; the window keeps serving meanwhile.
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
         EXPECT_EQ(FileBytes(target).toStdString(), kTorrent);
         EXPECT_EQ(opened, QStringList{target});
     }
@@ -322,7 +322,8 @@ TEST_F(TorrentDownloadTest, NoSelectedRowGivesNoticeSixAndAnEmptyListNothing)
             EXPECT_EQ(notice.text, QString::fromUtf8(c.notice));
             EXPECT_TRUE(notice.modal);
         }
-        RunTorrentDownload();  // the same from a double click
+        emit list->doubleClicked();  // the same from a double click
+        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
         EXPECT_EQ(answers.unexpected(), c.notice ? 1 : 0);
     }
     EXPECT_TRUE(postedBodies().empty());

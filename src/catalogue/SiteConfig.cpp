@@ -1,4 +1,4 @@
-#include "app/SiteConfig.h"
+#include "catalogue/SiteConfig.h"
 
 #include <QCommandLineParser>
 #include <QMutex>
@@ -74,21 +74,8 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
         "Velmora助手: browse the film catalogue, its search, film details and torrents."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Serve the built-in demo site on 127.0.0.1 and use it for all three sites."));
-    const QCommandLineOption catalogue(QStringLiteral("catalogue-host"),
-                                       QStringLiteral("Catalogue site host (default %1).")
-                                           .arg(QString::fromStdString(DefaultSiteHosts().catalogue)),
-                                       QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption subtitle(QStringLiteral("subtitle-host"),
-                                      QStringLiteral("Subtitle site host (default %1).")
-                                          .arg(QString::fromStdString(DefaultSiteHosts().subtitle)),
-                                      QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption review(QStringLiteral("review-host"),
-                                    QStringLiteral("Review service host (default %1).")
-                                        .arg(QString::fromStdString(DefaultSiteHosts().review)),
-                                    QStringLiteral("HOST[:PORT]"));
-    parser.addOptions({help, demo, catalogue, subtitle, review});
+    parser.addOption(help);
+    AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
         output = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
@@ -105,26 +92,51 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
         return 0;
     }
 
+    if (!ReadSiteOptions(parser, options, output)) {
+        exitNow = true;
+        return 2;
+    }
+    return 0;
+}
+
+void AddSiteOptions(QCommandLineParser& parser)
+{
+    const SiteHosts defaults = DefaultSiteHosts();
+    parser.addOption({QStringLiteral("demo"),
+                      QStringLiteral("Serve the built-in demo site on 127.0.0.1 and use it for all three sites.")});
+    parser.addOption({QStringLiteral("catalogue-host"),
+                      QStringLiteral("Catalogue site host (default %1).").arg(QString::fromStdString(defaults.catalogue)),
+                      QStringLiteral("HOST[:PORT]")});
+    parser.addOption({QStringLiteral("subtitle-host"),
+                      QStringLiteral("Subtitle site host (default %1).").arg(QString::fromStdString(defaults.subtitle)),
+                      QStringLiteral("HOST[:PORT]")});
+    parser.addOption({QStringLiteral("review-host"),
+                      QStringLiteral("Review service host (default %1).").arg(QString::fromStdString(defaults.review)),
+                      QStringLiteral("HOST[:PORT]")});
+}
+
+bool ReadSiteOptions(const QCommandLineParser& parser, StartOptions& options, QString& error)
+{
     options = StartOptions{};
-    options.demo = parser.isSet(demo);
+    options.demo = parser.isSet(QStringLiteral("demo"));
     const struct {
-        const QCommandLineOption* option;
+        const char* option;
         Text* host;
-    } given[] = {{&catalogue, &options.given.catalogue},
-                 {&subtitle, &options.given.subtitle},
-                 {&review, &options.given.review}};
+    } given[] = {{"catalogue-host", &options.given.catalogue},
+                 {"subtitle-host", &options.given.subtitle},
+                 {"review-host", &options.given.review}};
     for (const auto& g : given) {
-        if (!parser.isSet(*g.option))
+        const QString name = QString::fromLatin1(g.option);
+        if (!parser.isSet(name))
             continue;
-        const QString value = parser.value(*g.option);
+        const QString value = parser.value(name);
         if (!IsValidHost(value)) {
-            output = QStringLiteral("Not a host name or HOST:PORT: %1\n").arg(value);
-            exitNow = true;
-            return 2;
+            error = QStringLiteral("Not a host name or HOST:PORT: %1\n").arg(value);
+            return false;
         }
         *g.host = ToHostText(value);
     }
-    return 0;
+    return true;
 }
 
 SiteHosts ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)

@@ -36,6 +36,16 @@ bool IsValidHost(const QString& host);
 // Replaces the hosts that [sites] of the INI file names; others stay.
 void ReadSiteHostsFromIni(const QString& iniPath, SiteHosts& hosts);
 
+class QCommandLineParser;
+
+// The site options shared by both programs: --demo, --catalogue-host,
+// --subtitle-host, --review-host. AddSiteOptions declares them on `parser`;
+// after parsing, ReadSiteOptions fills `options` and returns false with
+// `error` set for a host that is not HOST[:PORT].
+struct StartOptions;
+void AddSiteOptions(QCommandLineParser& parser);
+bool ReadSiteOptions(const QCommandLineParser& parser, StartOptions& options, QString& error);
+
 struct StartOptions {
     bool demo = false;
     SiteHosts given;  // hosts named on the command line; empty where not given

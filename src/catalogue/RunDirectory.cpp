@@ -1,4 +1,4 @@
-#include "app/RunDirectory.h"
+#include "catalogue/RunDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>

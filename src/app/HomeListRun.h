@@ -1,0 +1,13 @@
+// The home lists in MainWindow: the home-list loader run on a worker, its rows
+// written to "火热下载" (超级列表框1) and "新片推荐" (超级列表框2).
+#pragma once
+
+enum class HomeListTarget { Both, HotDownloads, NewRecommendations };
+
+// Window thread. Starts a run on a worker thread. A run writes only to its
+// target list(s) — a refresh fills only the list it emptied — and the newest
+// run of a list supersedes an older one still appending to it, so rows of two
+// runs never interleave. A run that finds no film leaves the lists' rows as
+// they were and shows why in the empty target lists' area, with the hint to
+// refresh.
+void StartHomeListLoader(HomeListTarget target);

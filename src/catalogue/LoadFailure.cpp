@@ -1,0 +1,29 @@
+#include "catalogue/LoadFailure.h"
+
+#include "web/Encodings.h"
+
+Text DescribeLoadFailure(const LoadFailure& failure)
+{
+    switch (failure.kind) {
+    case LoadFailure::Kind::None:
+        return {};
+    case LoadFailure::Kind::Request:
+        return DescribeFetchFailure(failure.request);
+    case LoadFailure::Kind::LayoutUnknown:
+        return failure.request.host + Utf8ToGbk(" 的页面格式无法识别");
+    case LoadFailure::Kind::EmptyPage:
+        return failure.request.host + Utf8ToGbk(" 返回了空白页面");
+    case LoadFailure::Kind::WrongContent:
+        return failure.request.host + Utf8ToGbk(" 返回的不是所要的文件");
+    }
+    return {};
+}
+
+LoadFailure PageFailure(const FetchReport& report, const Bytes& body)
+{
+    if (!report.ok())
+        return LoadFailure::fromRequest(report);
+    if (body.empty())
+        return LoadFailure::emptyPage(report);
+    return LoadFailure::layoutUnknown(report);
+}

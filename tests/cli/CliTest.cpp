@@ -1,0 +1,215 @@
+// velmora-cli over the demo site and loopback sites: each command's TSV and
+// JSON Lines, exit statuses, reasons on the error stream, and the home lists
+// printed exactly as the window shows them.
+#include "app/MainWindow.h"
+#include "catalogue/SiteConfig.h"
+#include "app/HomeListRun.h"
+#include "cli/Cli.h"
+#include "cli/CliTable.h"
+#include "demo/DemoCatalogue.h"
+#include "demo/DemoSite.h"
+#include "support/GuiWait.h"
+#include "support/ListRows.h"
+#include "support/LoopbackServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args)
+{
+    QStringList arguments{QStringLiteral("velmora-cli")};
+    for (const auto& a : args)
+        arguments << QString::fromStdString(a);
+    std::ostringstream out, err;
+    CliRun run;
+    run.status = RunCli(arguments, out, err, false);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// TSV: the header's names and each row's values, with the escapes undone.
+struct Tsv {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::vector<std::string> SplitTsvLine(const std::string& line)
+{
+    std::vector<std::string> cells(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            cells.emplace_back();
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            const char e = line[++i];
+            cells.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+        } else {
+            cells.back() += line[i];
+        }
+    }
+    return cells;
+}
+
+Tsv ParseTsv(const std::string& text)
+{
+    Tsv tsv;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (tsv.header.empty())
+            tsv.header = SplitTsvLine(line);
+        else
+            tsv.rows.push_back(SplitTsvLine(line));
+    }
+    return tsv;
+}
+
+class CliDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(demo.start()); }
+    std::vector<std::string> site(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--catalogue-host", demo.host()});
+        return args;
+    }
+    DemoSite demo;
+};
+
+TEST_F(CliDemoTest, HomePrintsBothListsAsTsvAndJson)
+{
+    const CliRun tsv = Cli(site({"home"}));
+    EXPECT_EQ(tsv.status, kCliFound) << tsv.err;
+    const Tsv table = ParseTsv(tsv.out);
+    EXPECT_EQ(table.header, (std::vector<std::string>{"list", "number", "title", "rating", "url"}));
+    ASSERT_EQ(table.rows.size(), DemoFilms().size());
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"hot", "1", DemoFilms()[0].title, DemoFilms()[0].rating,
+                                                       "http://" + demo.host() + "/subject/" + DemoFilms()[0].id + ".html"}));
+    EXPECT_EQ(table.rows[60][0], "new");
+    EXPECT_EQ(table.rows[60][1], "1");
+
+    const CliRun json = Cli(site({"--json", "home"}));
+    EXPECT_EQ(json.status, kCliFound);
+    std::istringstream lines(json.out);
+    std::string first;
+    std::getline(lines, first);
+    const QJsonObject row = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
+    EXPECT_EQ(row.value(QStringLiteral("title")).toString().toStdString(), DemoFilms()[0].title);
+    EXPECT_EQ(row.value(QStringLiteral("list")).toString(), QStringLiteral("hot"));
+}
+
+TEST_F(CliDemoTest, SearchDetailAndTorrent)
+{
+    const CliRun found = Cli(site({"search", demo::kThreePageKeyword}));
+    EXPECT_EQ(found.status, kCliFound);
+    EXPECT_EQ(ParseTsv(found.out).rows.size(), 11u);
+
+    const CliRun nothing = Cli(site({"search", demo::kNothingKeyword}));
+    EXPECT_EQ(nothing.status, kCliNothingFound);
+    EXPECT_NE(nothing.err.find(demo::kNothingKeyword), std::string::npos);
+
+    const CliRun detail = Cli(site({"--json", "detail", demo::kFullFilm}));
+    EXPECT_EQ(detail.status, kCliFound) << detail.err;
+    int torrents = 0;
+    std::istringstream lines(detail.out);
+    for (std::string line; std::getline(lines, line);)
+        torrents += QJsonDocument::fromJson(QByteArray::fromStdString(line)).object().value(QStringLiteral("record")) ==
+                    QStringLiteral("torrent");
+    EXPECT_EQ(torrents, 4);
+
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("t.torrent")).toStdString();
+    const DemoTorrentEntry& entry = DemoTorrents().front();
+    const CliRun saved = Cli(site({"torrent", entry.filmId, entry.uhash, "-o", file}));
+    EXPECT_EQ(saved.status, kCliFound) << saved.err;
+    EXPECT_TRUE(std::ifstream(file).good());
+
+    // A wrong uhash: the site answers with an error page; no file is written.
+    const std::string other = dir.filePath(QStringLiteral("u.torrent")).toStdString();
+    const CliRun refused = Cli(site({"torrent", entry.filmId, "wrong", "-o", other}));
+    EXPECT_EQ(refused.status, kCliSiteFailure);
+    EXPECT_FALSE(refused.err.empty());
+    EXPECT_FALSE(std::ifstream(other).good());
+}
+
+TEST(CliUsage, MistakesExitWithTwo)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"bogus"}, {"search"}, {"detail"}, {"detail", "abc"}, {"torrent", "1", "2"},
+             {"--catalogue-host", "bad host", "home"}, {"--no-such-option", "home"}}) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, kCliUsage) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(run.err.empty());
+    }
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("velmora-cli"), std::string::npos);
+}
+
+TEST(CliFailures, SiteFailuresExitWithThreeAndSayWhy)
+{
+    LoopbackServer server;
+    server.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content("down", "text/html");
+    });
+    server.server().Get("/subject/5.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html>another layout</html>", "text/html");
+    });
+    server.start();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--catalogue-host", "127.0.0.1:1", "home"}, "连接被拒绝"},
+        {{"--catalogue-host", server.host(), "home"}, "HTTP 500"},
+        {{"--catalogue-host", server.host(), "detail", "5"}, "格式无法识别"},
+        {{"--catalogue-host", "127.0.0.1:1", "search", "x"}, "连接被拒绝"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, kCliSiteFailure) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliTsv, ValuesStayOnOneLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\tb", "a\\tb"}, {"a\r\nb", "a\\r\\nb"}, {"a\\b", "a\\\\b"}, {"片名", "片名"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(TsvEscape(in), out);
+}
+
+TEST_F(CliDemoTest, HomeOutputEqualsTheRowsTheWindowShows)
+{
+    SetSiteHosts({demo.host(), demo.host(), demo.host()});
+    MainWindow window;
+    window.show();
+    window.created();
+    const size_t fresh = DemoFilms().size() - 60;
+    ASSERT_TRUE(WaitUntil([&] {
+        return window.filmList(0)->rowCount() == 60 && window.filmList(1)->rowCount() == static_cast<int>(fresh);
+    }));
+    Rows shown;
+    for (int list = 0; list < 2; ++list)
+        for (auto row : ListRows(window.filmList(list), {kFilmNumber, kFilmTitle, kFilmRating, kFilmLink})) {
+            row.insert(row.begin(), list == 0 ? "hot" : "new");
+            shown.push_back(row);
+        }
+    EXPECT_EQ(ParseTsv(Cli(site({"home"})).out).rows, shown);
+}
+
+} // namespace
