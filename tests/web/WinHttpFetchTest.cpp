@@ -275,6 +275,25 @@ INSTANTIATE_TEST_SUITE_P(
                       CredentialCase{"Neither", "", "", ""}),
     [](const ::testing::TestParamInfo<CredentialCase>& p) { return std::string(p.param.name); });
 
+// Credentials given for one site are not handed to another it redirects to.
+TEST_F(WinHttpFetchTest, ServerCredentialsStayWithTheirOrigin) {
+    RawSocketServer other({Reply("other site")});
+    RawSocketServer site({Reply("", "Location: /inside\r\n", "302 Found"),
+                          Reply("", "Location: " + other.url("/outside") + "\r\n", "302 Found")});
+    Text status;
+    EXPECT_EQ(WinHttpFetch(site.url("/start"), kGet, {}, nullptr, nullptr, {}, nullptr, false, "user", "pass", {}, {},
+                           {}, 0, nullptr, &status),
+              "other site");
+    EXPECT_EQ(status, "200 OK");
+    const auto requests = site.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Parse(requests[0]).header("Authorization"), "Basic dXNlcjpwYXNz");
+    EXPECT_EQ(Parse(requests[1]).requestLine, "GET /inside HTTP/1.1");
+    EXPECT_EQ(Parse(requests[1]).header("Authorization"), "Basic dXNlcjpwYXNz");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_FALSE(Parse(other.requests()[0]).hasHeader("Authorization"));
+}
+
 // The proxy carries plain requests as they are and tunnels secure ones; its
 // credentials go with both, and only when both halves are given.
 TEST_F(WinHttpFetchTest, ProxyWithItsCredentialsForHttpAndHttps) {
