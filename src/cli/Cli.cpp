@@ -1,14 +1,9 @@
 #include "cli/Cli.h"
 
-#include "catalogue/FilmDetailLoader.h"
-#include "catalogue/HomeListLoader.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
-#include "catalogue/SiteSearch.h"
-#include "catalogue/TorrentDownload.h"
-#include "cli/CliTable.h"
+#include "cli/CliCommands.h"
 #include "demo/DemoSite.h"
-#include "web/Encodings.h"
 
 #include <QCommandLineParser>
 
@@ -29,213 +24,15 @@ const char kUsage[] =
     "Hosts not given as options are read from section [sites] of config.ini beside\n"
     "the program (keys catalogue, subtitle, review), else the defaults apply.\n";
 
-struct Context {
-    SiteHosts hosts;
-    bool json = false;
-    QString outputFile;
-    std::ostream& out;
-    std::ostream& err;
-    bool progress = false;
-};
-
-Text FromArgument(const QString& argument)
-{
-    return Utf8ToGbk(argument.toStdString());
-}
-
-int Fail(Context& c, const LoadFailure& why)
-{
-    c.err << GbkToUtf8(DescribeLoadFailure(why)) << '\n';
-    return kCliSiteFailure;
-}
-
-// home ------------------------------------------------------------------
-
-class HomeToTable : public HomeListPort {
-public:
-    explicit HomeToTable(Context& c) : table(c.out, c.json, {"list", "number", "title", "rating", "url"}) {}
-
-    bool wants(HomeList) override { return true; }
-    bool addRows(HomeList list, const std::vector<FilmRow>& rows) override
-    {
-        int number = 0;
-        for (const FilmRow& film : rows)
-            table.row({list == HomeList::HotDownloads ? "hot" : "new", std::to_string(++number), film.title,
-                       film.rating, film.url});
-        return true;
-    }
-    void failed(const LoadFailure& why) override { failure = why; }
-
-    CliTable table;
-    LoadFailure failure;
-};
-
-int Home(Context& c, const QStringList&)
-{
-    HomeToTable port(c);
-    HomeListLoader(c.hosts.catalogue, port);
-    port.table.finish();
-    return port.failure.failed() ? Fail(c, port.failure) : kCliFound;
-}
-
-// search ----------------------------------------------------------------
-
-class SearchToTable : public SiteSearchPort {
-public:
-    SearchToTable(Context& c, Text text)
-        : context(c), text_(std::move(text)), table(c.out, c.json, {"number", "title", "rating", "url"})
-    {
-    }
-
-    Text searchText() override { return text_; }
-    bool begin(int) override { return true; }
-    bool addRows(int pageNo, int pages, const std::vector<FilmRow>& rows) override
-    {
-        for (const FilmRow& film : rows)
-            table.row({std::to_string(table.rows() + 1), film.title, film.rating, film.url});
-        if (context.progress)
-            context.err << "\r" << GbkToUtf8(Utf8ToGbk("搜索结果 ")) << pageNo << '/' << pages << std::flush;
-        return true;
-    }
-    void finished(bool any, const LoadFailure& why, const Text&) override
-    {
-        if (context.progress)
-            context.err << "\r\033[K" << std::flush;
-        foundAny = any;
-        failure = why;
-    }
-
-    Context& context;
-    Text text_;
-    CliTable table;
-    bool foundAny = false;
-    LoadFailure failure;
-};
-
-int Search(Context& c, const QStringList& args)
-{
-    const Text text = FromArgument(args.join(QLatin1Char(' ')));
-    if (TextTrim(text).empty()) {
-        c.err << "search: give the text to search for\n";
-        return kCliUsage;
-    }
-    SearchToTable port(c, text);
-    SiteSearch(c.hosts.catalogue, port);
-    port.table.finish();
-    if (port.foundAny)
-        return kCliFound;
-    if (port.failure.failed())
-        return Fail(c, port.failure);
-    c.err << GbkToUtf8(Utf8ToGbk("找不到与<")) << args.join(QLatin1Char(' ')).toStdString()
-          << GbkToUtf8(Utf8ToGbk(">相关的内容")) << '\n';
-    return kCliNothingFound;
-}
-
-// detail ----------------------------------------------------------------
-
-class DetailToTables : public FilmDetailPort {
-public:
-    DetailToTables(Context& c, Text url) : context(c), url_(std::move(url)) {}
-
-    Text filmUrl() override { return url_; }
-    bool showFilm(const FilmDetail& film) override
-    {
-        film_ = film;
-        return true;
-    }
-    bool showTorrents(const std::vector<TorrentRow>& torrents) override
-    {
-        torrents_ = torrents;
-        return true;
-    }
-    void showPoster(const Bytes&) override {}
-    void failed(const LoadFailure& why) override { failure = why; }
-
-    void print()
-    {
-        CliTable fields(context.out, context.json, {"record", "field", "value"});
-        fields.row({"film", "url", url_});
-        fields.row({"film", "title_line", film_.titleLine});
-        for (const Text& line : TextSplit(film_.detailText, "\r\n"))
-            fields.row({"film", "detail", line});
-        fields.row({"film", "region", film_.region});
-        fields.row({"film", "poster", film_.posterUrl});
-        fields.row({"film", "first_torrent_link", film_.firstTorrentLink});
-        fields.finish();
-        if (!context.json)
-            context.out << '\n';
-        CliTable rows(context.out, context.json, {"record", "number", "title", "id", "uhash"});
-        int number = 0;
-        for (const TorrentRow& t : torrents_)
-            rows.row({"torrent", std::to_string(++number), t.title, t.id, t.uhash});
-        rows.finish();
-    }
-
-    Context& context;
-    LoadFailure failure;
-
-private:
-    Text url_;
-    FilmDetail film_;
-    std::vector<TorrentRow> torrents_;
-};
-
-int Detail(Context& c, const QStringList& args)
-{
-    if (args.size() != 1) {
-        c.err << "detail: give one film id or detail-page URL\n";
-        return kCliUsage;
-    }
-    const QString film = args.first();
-    bool numeric = false;
-    film.toULongLong(&numeric);
-    Text url;
-    if (numeric)
-        url = "http://" + c.hosts.catalogue + "/subject/" + film.toStdString() + ".html";
-    else if (film.startsWith(QStringLiteral("http://")) || film.startsWith(QStringLiteral("https://")))
-        url = FromArgument(film);
-    else {
-        c.err << "detail: not a film id or URL: " << film.toStdString() << '\n';
-        return kCliUsage;
-    }
-    DetailToTables port(c, url);
-    FilmDetailLoader(port);
-    if (port.failure.failed())
-        return Fail(c, port.failure);
-    port.print();
-    return kCliFound;
-}
-
-// torrent ---------------------------------------------------------------
-
-int Torrent(Context& c, const QStringList& args)
-{
-    if (args.size() != 2 || c.outputFile.isEmpty()) {
-        c.err << "torrent: give ID UHASH and -o FILE\n";
-        return kCliUsage;
-    }
-    const TorrentFetch fetched = FetchTorrent(c.hosts.catalogue, FromArgument(args[0]), FromArgument(args[1]));
-    if (fetched.torrent.empty())
-        return Fail(c, fetched.failure);
-    if (!SaveFileWhole(c.outputFile.toStdString(), fetched.torrent)) {
-        c.err << "cannot write " << c.outputFile.toStdString() << '\n';
-        return kCliSiteFailure;
-    }
-    CliTable table(c.out, c.json, {"file", "bytes"});
-    table.row({FromArgument(c.outputFile), std::to_string(fetched.torrent.size())});
-    table.finish();
-    return kCliFound;
-}
-
-using Command = std::function<int(Context&, const QStringList&)>;
+using Command = std::function<int(CliContext&, const QStringList&)>;
 
 const std::map<QString, Command>& Commands()
 {
     static const std::map<QString, Command> commands = {
-        {QStringLiteral("home"), Home},
-        {QStringLiteral("search"), Search},
-        {QStringLiteral("detail"), Detail},
-        {QStringLiteral("torrent"), Torrent},
+        {QStringLiteral("home"), HomeCommand},
+        {QStringLiteral("search"), SearchCommand},
+        {QStringLiteral("detail"), DetailCommand},
+        {QStringLiteral("torrent"), TorrentCommand},
     };
     return commands;
 }
@@ -287,7 +84,7 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     }
     positional.removeFirst();
 
-    Context context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json), parser.value(output),
+    CliContext context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json), parser.value(output),
                     out, err, progress};
     DemoSite demo;
     if (options.demo) {

@@ -1,0 +1,32 @@
+// What every velmora-cli command gets: the sites, the output form and the two
+// streams; and the commands themselves, each returning the exit status.
+#pragma once
+
+#include "catalogue/LoadFailure.h"
+#include "catalogue/SiteConfig.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+struct CliContext {
+    SiteHosts hosts;
+    bool json = false;
+    QString outputFile;  // -o FILE, empty when not given
+    std::ostream& out;
+    std::ostream& err;
+    bool progress = false;  // progress lines may go to `err`
+};
+
+// A command-line argument (UTF-8) as GBK text.
+Text FromArgument(const QString& argument);
+
+// Writes the reason to the error stream; returns the site-failure status.
+int CliFail(CliContext& c, const LoadFailure& why);
+
+// The commands; `args` are the words after the command's name.
+int HomeCommand(CliContext& c, const QStringList& args);
+int SearchCommand(CliContext& c, const QStringList& args);
+int DetailCommand(CliContext& c, const QStringList& args);
+int TorrentCommand(CliContext& c, const QStringList& args);
