@@ -18,11 +18,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
 
 RunSlot g_runs;
+
+std::mutex g_cacheLock;
+QString g_cacheFolder;
 
 // The newest run and the window it writes to. Window thread only.
 struct NewestRun {
@@ -75,14 +79,17 @@ public:
         });
     }
 
-    void showPoster(const Bytes& image) override
+    bool showPoster(const Bytes& image) override
     {
         // Decoded here, on the worker, so a large image never stalls the window.
         QImage picture;
         if (!image.empty())
             picture.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<int>(image.size()));
         write([&](DetailWindow* w) { w->setPosterImage(picture); });
+        return !picture.isNull();
     }
+
+    const PosterCache* posterCache() override { return cache_.get(); }
 
     void failed(const LoadFailure& why) override
     {
@@ -109,9 +116,24 @@ private:
     QPointer<MainWindow> main_;
     QPointer<DetailWindow> window_;
     uint64_t run_;
+    std::unique_ptr<PosterCache> cache_ = PosterCacheFolder().isEmpty()
+                                              ? nullptr
+                                              : std::make_unique<PosterCache>(PosterCacheFolder().toStdString());
 };
 
 } // namespace
+
+void SetPosterCacheFolder(const QString& folder)
+{
+    std::lock_guard lock(g_cacheLock);
+    g_cacheFolder = folder;
+}
+
+QString PosterCacheFolder()
+{
+    std::lock_guard lock(g_cacheLock);
+    return g_cacheFolder;
+}
 
 const std::vector<ListColumn>& TorrentListLayout()
 {

@@ -14,6 +14,8 @@
 
 #include "app/ReportList.h"
 
+#include <QString>
+
 #include <vector>
 
 class DetailWindow;
@@ -31,6 +33,11 @@ enum TorrentListColumns : int {
 
 // Headers and widths of TorrentListColumns, for creating the list.
 const std::vector<ListColumn>& TorrentListLayout();
+
+// Where the detail window keeps posters between runs (the desktop's cache
+// folder, set at start-up); empty (the default) keeps none. Any thread.
+void SetPosterCacheFolder(const QString& folder);
+QString PosterCacheFolder();
 
 // Window thread. Starts a run for `window` on a worker thread. The new run
 // supersedes every older one: an older run's request in flight is cancelled and

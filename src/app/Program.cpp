@@ -1,7 +1,10 @@
 #include "app/Program.h"
 
+#include "app/FilmDetailRun.h"
 #include "app/MainWindow.h"
 #include "app/RowHeightHook.h"
+#include "catalogue/ConfigLocation.h"
+#include "catalogue/ProgramInfo.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
@@ -9,7 +12,9 @@
 #include "demo/DemoSite.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <cstdio>
@@ -63,10 +68,16 @@ int RunProgram(int argc, char** argv)
         return parsed;
     }
 
+    SetConfigFileOption(options.configFile);
+
     PreferPlaceableWindows();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion()));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora助手"));
+    // Ties the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId)));
 
     DemoSite demo;
     SiteHosts hosts = ResolveSiteHosts(options.given, ConfigFilePath());
@@ -78,6 +89,8 @@ int RunProgram(int argc, char** argv)
         hosts = {demo.host(), demo.host(), demo.host()};
     }
     SetSiteHosts(hosts);
+    SetPosterCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                         QStringLiteral("/posters"));
 
     auto* window = new MainWindow();
     window->show();

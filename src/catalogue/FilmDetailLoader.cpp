@@ -23,10 +23,18 @@ void FilmDetailLoader(FilmDetailPort& port)
         return;
     }
 
+    const PosterCache* cache = port.posterCache();
+    if (cache && !film.posterUrl.empty()) {
+        const Bytes kept = cache->find(film.posterUrl);
+        if (!kept.empty() && port.showPoster(kept))
+            return;
+    }
     FetchReport posterReport;
     const Bytes poster = film.posterUrl.empty() ? Bytes()
                                                 : InetFetchReported(film.posterUrl, posterReport, 0, {}, kFileLimit);
     if (LoaderCancelled())
         return;
-    port.showPoster(posterReport.ok() ? poster : Bytes());
+    const bool shown = port.showPoster(posterReport.ok() ? poster : Bytes());
+    if (shown && cache && posterReport.ok())
+        cache->store(film.posterUrl, poster);
 }

@@ -5,7 +5,7 @@
 // A run asks its port for the page's address, fetches and parses the page and
 // hands the results over in this order: the film's texts, the torrent rows
 // (as soon as the page is parsed), then the poster once its own request has
-// returned. With no address or a failed request the run still hands over an
+// returned (or at once from the poster cache, when the port offers one). With no address or a failed request the run still hands over an
 // empty film, no rows and no poster (every field reads empty), then tells why
 // the request failed.
 //
@@ -15,6 +15,7 @@
 #pragma once
 
 #include "catalogue/LoadFailure.h"
+#include "catalogue/PosterCache.h"
 #include "catalogue/pages/DetailPage.h"
 
 #include <vector>
@@ -31,8 +32,11 @@ public:
     // filled with them). False: stop.
     virtual bool showTorrents(const std::vector<TorrentRow>& torrents) = 0;
     // The poster's bytes as they arrived (an image to decode); empty when the
-    // page names no poster or its request failed.
-    virtual void showPoster(const Bytes& image) = 0;
+    // page names no poster or its request failed. True when the bytes made a
+    // picture (only such posters are kept in the cache).
+    virtual bool showPoster(const Bytes& image) = 0;
+    // Where posters are kept between runs; null for none.
+    virtual const PosterCache* posterCache() { return nullptr; }
     // The page's request failed or the page was not a detail page.
     virtual void failed(const LoadFailure& why) = 0;
 };

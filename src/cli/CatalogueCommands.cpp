@@ -124,7 +124,7 @@ public:
         torrents_ = torrents;
         return true;
     }
-    void showPoster(const Bytes&) override {}
+    bool showPoster(const Bytes&) override { return false; }
     void failed(const LoadFailure& why) override { failure = why; }
 
     void print()

@@ -2,6 +2,7 @@
 // thread against a loopback site and reports through a recording port.
 #include "catalogue/FilmDetailLoader.h"
 #include "catalogue/HomeListLoader.h"
+#include "catalogue/PosterCache.h"
 #include "catalogue/SiteSearch.h"
 #include "catalogue/TorrentDownload.h"
 #include "demo/DemoCatalogue.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -189,7 +191,7 @@ TEST(SiteSearchAhead, AStoppedSearchLeavesNoRequestRunning)
 
 TEST(SiteSearchAhead, CancellingTheRunEndsPagesInFlight)
 {
-    PagedSearchSite site("5", 20s);  // page 1 never answers in time
+    PagedSearchSite site("5", 4s);  // page 1 answers long after the cancel
     SearchRecorder port;
     port.text = "x";
     auto token = std::make_shared<FetchCancel>();
@@ -203,7 +205,7 @@ TEST(SiteSearchAhead, CancellingTheRunEndsPagesInFlight)
         SiteSearch(site.server.host(), port);
     }
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     EXPECT_TRUE(port.pageOrder.empty());
     EXPECT_FALSE(port.finishedCalled);
 }
@@ -228,11 +230,14 @@ struct DetailRecorder : FilmDetailPort {
         torrents = t;
         return true;
     }
-    void showPoster(const Bytes& p) override
+    bool showPoster(const Bytes& p) override
     {
         calls.push_back("poster");
         poster = p;
+        return !p.empty() && p.substr(0, 2) == "\xff\xd8";  // a JPEG
     }
+    const PosterCache* posterCache() override { return cache; }
+    const PosterCache* cache = nullptr;
     void failed(const LoadFailure& w) override
     {
         calls.push_back("failed");
@@ -341,6 +346,95 @@ TEST_F(DemoSiteTest, TorrentFetchAcceptsOnlyATorrentAndSavesWhole)
     EXPECT_TRUE(SaveFileWhole(path, good.torrent));
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good.torrent);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PosterCacheTest, KeepsWholeImagesAndNeverHandsOutAWrongOne)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    PosterCache cache(folder);
+    const Text a = "http://site/a.jpg", b = "http://site/b.jpg";
+    EXPECT_TRUE(cache.find(a).empty());
+    cache.store(a, "image-a");
+    cache.store(b, "image-b");
+    EXPECT_EQ(cache.find(a), "image-a");
+    EXPECT_EQ(cache.find(b), "image-b");
+
+    // Damage on disk: a truncated entry, and b's entry copied over a's name.
+    std::vector<std::filesystem::path> files;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+        files.push_back(f.path());
+    ASSERT_EQ(files.size(), 2u);
+    cache.store(a, "image-a");
+    std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) - 1);
+    std::filesystem::copy_file(files[1], files[0], std::filesystem::copy_options::overwrite_existing);
+    // Whichever file was a's now holds b's entry or a shortened one: never a wrong image.
+    const Bytes fromA = cache.find(a), fromB = cache.find(b);
+    EXPECT_TRUE(fromA.empty() || fromA == "image-a");
+    EXPECT_TRUE(fromB.empty() || fromB == "image-b");
+
+    PosterCache off("");
+    off.store(a, "x");
+    EXPECT_TRUE(off.find(a).empty());
+}
+
+TEST(PosterCacheTest, StaysWithinItsSizeDroppingTheOldestFirst)
+{
+    QTemporaryDir dir;
+    PosterCache cache(dir.path().toStdString(), 3000);
+    for (int i = 0; i < 10; ++i) {
+        cache.store("http://site/" + std::to_string(i), std::string(1000, 'x'));
+        std::this_thread::sleep_for(5ms);  // distinct times of use
+    }
+    std::uint64_t total = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path().toStdString()))
+        total += f.file_size();
+    EXPECT_LE(total, 3000u);
+    EXPECT_FALSE(cache.find("http://site/9").empty());
+    EXPECT_TRUE(cache.find("http://site/0").empty());
+}
+
+TEST(PosterCacheTest, ACachedPosterNeedsNoRequestAndOnlyPicturesAreKept)
+{
+    LoopbackServer site;
+    std::atomic<int> posterRequests{0};
+    std::atomic<bool> serveHtml{false};
+    const Bytes jpeg = DemoFile("poster/23051.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    site.server().Get(R"(/poster/(\d)\.jpg)", [&](const httplib::Request&, httplib::Response& res) {
+        ++posterRequests;
+        if (serveHtml)
+            res.set_content("<html>not found</html>", "text/html");
+        else
+            res.set_content(jpeg, "image/jpeg");
+    });
+    site.server().Get(R"(/subject/(\d)\.html)", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<div class=\"poster\"><img src=\"http://" + site.host() + "/poster/" + req.matches[1].str() +
+                            ".jpg\" /></div>",
+                        "text/html; charset=utf-8");
+    });
+    site.start();
+    QTemporaryDir dir;
+    PosterCache cache(dir.path().toStdString());
+    const auto load = [&](const char* film) {
+        DetailRecorder port;
+        port.cache = &cache;
+        port.url = site.url(std::string("/subject/") + film + ".html");
+        FilmDetailLoader(port);
+        return port.poster;
+    };
+    EXPECT_EQ(load("1"), jpeg);
+    EXPECT_EQ(load("1"), jpeg);
+    EXPECT_EQ(posterRequests.load(), 1);
+
+    serveHtml = true;  // an error page in place of a picture is never kept
+    load("2");
+    load("2");
+    EXPECT_EQ(posterRequests.load(), 3);
 }
 
 } // namespace
