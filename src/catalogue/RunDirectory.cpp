@@ -1,7 +1,9 @@
 #include "catalogue/RunDirectory.h"
 
+#include "catalogue/ConfigLocation.h"
+
 #include <QCoreApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -11,10 +13,19 @@ QString g_override;
 
 QString RunDirectory()
 {
-    QMutexLocker lock(&g_lock);
-    if (!g_override.isEmpty())
-        return g_override;
-    return QCoreApplication::applicationDirPath();
+    {
+        QMutexLocker lock(&g_lock);
+        if (!g_override.isEmpty())
+            return g_override;
+    }
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+#ifdef Q_OS_LINUX
+    // Options such as --help are read before the application object exists.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+#else
+    return {};
+#endif
 }
 
 void SetRunDirectory(const QString& folder)
@@ -25,5 +36,5 @@ void SetRunDirectory(const QString& folder)
 
 QString ConfigFilePath()
 {
-    return QDir(RunDirectory()).filePath(QStringLiteral("config.ini"));
+    return CurrentConfigFile().path;
 }

@@ -1,6 +1,10 @@
 #include "catalogue/SiteConfig.h"
 
+#include "catalogue/ConfigLocation.h"
+#include "catalogue/ProgramInfo.h"
+
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSettings>
@@ -74,7 +78,9 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
         "Velmora助手: browse the film catalogue, its search, film details and torrents."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     parser.addOption(help);
+    parser.addOption(version);
     AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -85,9 +91,13 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
     if (parser.isSet(help)) {
         // The parser runs before the application object exists, so it cannot
         // name the program itself.
-        output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora")) + QStringLiteral(
-            "\nHosts not given as options are read from section [sites] of config.ini\n"
-            "beside the program (keys catalogue, subtitle, review), else the defaults apply.\n");
+        output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora")) +
+                 QStringLiteral("\n") + SettingsFileHelp(parser.value(QStringLiteral("config")));
+        exitNow = true;
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        output = QStringLiteral("velmora %1\n").arg(QString::fromLatin1(ProgramVersion()));
         exitNow = true;
         return 0;
     }
@@ -113,6 +123,9 @@ void AddSiteOptions(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("review-host"),
                       QStringLiteral("Review service host (default %1).").arg(QString::fromStdString(defaults.review)),
                       QStringLiteral("HOST[:PORT]")});
+    parser.addOption({QStringLiteral("config"),
+                      QStringLiteral("Use FILE as the settings file (see below)."),
+                      QStringLiteral("FILE")});
 }
 
 bool ReadSiteOptions(const QCommandLineParser& parser, StartOptions& options, QString& error)
@@ -136,7 +149,26 @@ bool ReadSiteOptions(const QCommandLineParser& parser, StartOptions& options, QS
         }
         *g.host = ToHostText(value);
     }
+    if (parser.isSet(QStringLiteral("config"))) {
+        const QString file = parser.value(QStringLiteral("config"));
+        if (file.isEmpty() || QFileInfo(file).isDir()) {
+            error = QStringLiteral("--config needs the name of a file: %1\n").arg(file);
+            return false;
+        }
+        options.configFile = file;
+    }
     return true;
+}
+
+QString SettingsFileHelp(const QString& configOption)
+{
+    ConfigPlaces places = CurrentConfigPlaces();
+    places.option = configOption;
+    return QStringLiteral(
+               "Settings file: %1\n"
+               "It keeps the setting \"下载并打开\" and, in section [sites] (keys catalogue,\n"
+               "subtitle, review), the hosts not given as options; else the defaults apply.\n")
+        .arg(DescribeConfigFile(ChooseConfigFile(places)));
 }
 
 SiteHosts ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)

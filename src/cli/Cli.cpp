@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "catalogue/ConfigLocation.h"
+#include "catalogue/ProgramInfo.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
 #include "cli/CliCommands.h"
@@ -21,8 +23,7 @@ const char kUsage[] =
     "\n"
     "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
     "Exit status: 0 found, 1 nothing found, 2 usage error, 3 site failure (reason on stderr).\n"
-    "Hosts not given as options are read from section [sites] of config.ini beside\n"
-    "the program (keys catalogue, subtitle, review), else the defaults apply.\n";
+    "\n";
 
 using Command = std::function<int(CliContext&, const QStringList&)>;
 
@@ -48,7 +49,8 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON Lines instead of TSV."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The file a download is written to."), QStringLiteral("FILE"));
-    parser.addOptions({help, json, output});
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    parser.addOptions({help, version, json, output});
     AddSiteOptions(parser);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("home, search, detail or torrent"));
 
@@ -58,7 +60,8 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
         const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
         if (text.startsWith(QStringLiteral("Usage: ")) && options > 0)
             text.replace(7, options - 7, QStringLiteral("velmora-cli"));
-        return text.toStdString() + "\n" + kUsage;
+        return text.toStdString() + "\n" + kUsage +
+               SettingsFileHelp(parser.value(QStringLiteral("config"))).toStdString();
     };
     if (!parser.parse(arguments)) {
         err << parser.errorText().toStdString() << "\n\n" << helpText();
@@ -66,6 +69,10 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     }
     if (parser.isSet(help)) {
         out << helpText();
+        return kCliFound;
+    }
+    if (parser.isSet(version)) {
+        out << "velmora-cli " << ProgramVersion() << '\n';
         return kCliFound;
     }
     StartOptions options;
@@ -84,6 +91,7 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     }
     positional.removeFirst();
 
+    SetConfigFileOption(options.configFile);
     CliContext context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json), parser.value(output),
                     out, err, progress};
     DemoSite demo;
