@@ -44,11 +44,8 @@ public:
                 list->setCell(row, kReviewVotes, r.votes);
                 list->setCell(row, kReviewAuthor, r.author);
                 list->setCell(row, kReviewDate, r.date);
-                if (QTreeWidgetItem* item = list->topLevelItem(row)) {
+                if (QTreeWidgetItem* item = list->topLevelItem(row))
                     item->setToolTip(kReviewComment, ToQString(r.comment).trimmed());
-                    for (int c = kReviewComment; c <= kReviewDate; ++c)
-                        item->setTextAlignment(c, Qt::AlignLeft | Qt::AlignTop);
-                }
             }
             return true;
         });
@@ -103,6 +100,8 @@ void ReviewWindow::buildLayout()
     list_->setAccessibleName(QStringLiteral("豆瓣短评"));
     // A comment longer than its column goes on below, inside the row.
     list_->setWordWrap(true);
+    // Tall rows read apart more easily in alternating shades.
+    list_->setAlternatingRowColors(true);
 
     close_ = new QPushButton(QStringLiteral("关闭"), this);
     close_->setObjectName(QStringLiteral("超级按钮_关闭"));

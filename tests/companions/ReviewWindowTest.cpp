@@ -18,7 +18,9 @@
 #include "support/RawSocketServer.h"
 
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -83,12 +85,15 @@ protected:
         SetSiteHosts({catalogue.host(), "127.0.0.1:1", review.host()});
     }
 
-    // Opens the window modally as "豆瓣评论" does; `whileOpen` runs inside it
-    // and closes it with `close`. Returns once the modal window is gone.
-    Visit openReviews(const std::function<void(ReviewWindow*)>& whileOpen,
+    // Opens the window modally as "豆瓣评论" does; once `ready` holds (checked
+    // every 10 ms, for at most 10 s) the visit is recorded and `close` closes
+    // the window. Returns once the modal window is gone.
+    Visit openReviews(const std::function<bool(ReviewWindow*)>& ready,
                       const std::function<void(ReviewWindow*)>& close)
     {
         Visit visit;
+        QTimer poll;
+        QDeadlineTimer deadline;
         ModalAnswers answers;
         answers.then([&](QWidget* modal) {
             auto* window = qobject_cast<ReviewWindow*>(modal);
@@ -100,11 +105,20 @@ protected:
             visit.caption = window->windowTitle();
             visit.place = window->frameGeometry().topLeft();
             visit.token = ReviewThread;
-            whileOpen(window);
-            visit.rowHeight = window->list()->rowHeight();
-            visit.rows = ListRows(window->list(), {kReviewComment, kReviewVotes, kReviewAuthor, kReviewDate});
-            visit.emptyText = window->list()->emptyText();
-            close(window);
+            // Checked from a timer of the dialog's own loop: no nested waiting.
+            deadline.setRemainingTime(10000);
+            QObject::connect(&poll, &QTimer::timeout, window, [&, window] {
+                const bool isReady = ready(window);
+                if (!isReady && !deadline.hasExpired())
+                    return;
+                poll.stop();
+                EXPECT_TRUE(isReady);
+                visit.rowHeight = window->list()->rowHeight();
+                visit.rows = ListRows(window->list(), {kReviewComment, kReviewVotes, kReviewAuthor, kReviewDate});
+                visit.emptyText = window->list()->emptyText();
+                close(window);
+            });
+            poll.start(10);
         });
         OpenReviewWindow();
         EXPECT_TRUE(answers.done());
@@ -112,10 +126,6 @@ protected:
         return visit;
     }
 
-    static void waitForLoader(ReviewWindow*)
-    {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-    }
     static void pressClose(ReviewWindow* window)
     {
         window->findChild<QPushButton*>(QStringLiteral("超级按钮_关闭"))->click();
@@ -154,8 +164,7 @@ TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
     serveDemo();
     const std::string film = demo::kSubtitleFilm;
     CurrentFilm::setFirstTorrentLink("/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7");
-    const Visit visit = openReviews(
-        [](ReviewWindow* w) { EXPECT_TRUE(WaitUntil([w] { return w->list()->rowCount() == 20; })); }, pressClose);
+    const Visit visit = openReviews([](ReviewWindow* w) { return w->list()->rowCount() == 20; }, pressClose);
 
     EXPECT_TRUE(visit.modal);
     EXPECT_EQ(visit.caption, QStringLiteral("豆瓣评价"));
@@ -198,11 +207,8 @@ TEST_F(ReviewWindowTest, EmptyFilmOrSubjectIdsGoOutAsTheyAreAndGiveNoRows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CurrentFilm::setFirstTorrentLink(c.link);
-        const Visit visit = openReviews(
-            [](ReviewWindow* w) {
-                EXPECT_TRUE(WaitUntil([w] { return !w->list()->emptyText().isEmpty(); }));
-            },
-            pressClose);
+        const Visit visit =
+            openReviews([](ReviewWindow* w) { return !w->list()->emptyText().isEmpty(); }, pressClose);
         ++asked;
         ASSERT_EQ(Targets(catalogue).size(), asked);
         EXPECT_EQ(Targets(catalogue).back(), c.jumpTarget);
@@ -234,10 +240,11 @@ TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEvery
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         QPointer<ReviewWindow> seenWindow;
+        ++stalled;
         const Visit visit = openReviews(
             [&](ReviewWindow* w) {
                 seenWindow = w;
-                EXPECT_TRUE(silent.waitForRequests(++stalled, std::chrono::seconds(10)));
+                return silent.requests().size() >= stalled;
             },
             c.close);
         // The window is gone and its loader stopped; the stalled request ends
@@ -259,7 +266,7 @@ TEST_F(ReviewWindowTest, OpeningAgainStartsANewLoaderIntoANewList)
 {
     serveDemo();
     CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
-    auto untilFilled = [](ReviewWindow* w) { EXPECT_TRUE(WaitUntil([w] { return w->list()->rowCount() == 20; })); };
+    auto untilFilled = [](ReviewWindow* w) { return w->list()->rowCount() == 20; };
     const Visit first = openReviews(untilFilled, pressClose);
     const Visit second = openReviews(untilFilled, pressClose);
     EXPECT_EQ(first.rows.size(), 20u);

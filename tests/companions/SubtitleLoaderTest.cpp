@@ -234,6 +234,11 @@ struct FailureCase {
     LoadFailure::Kind kind;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SubtitleDownloadFailures : public SubtitleDownloadLoader, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SubtitleDownloadFailures, NothingIsHandedOverToBeSaved)

@@ -14,6 +14,11 @@ struct Case {
     std::string plain;      // UTF-8
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PlainTitleCases : public testing::TestWithParam<Case> {};
 
 TEST_P(PlainTitleCases, GivesTheReadableTitle)
