@@ -214,6 +214,11 @@ TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
             answers.then(AnswerNotice(&seen));
         // A modal notice is answered inside the click; none may appear otherwise.
         QTest::mouseClick(button, Qt::LeftButton);
+        // The subtitle window opened for the five regions searches a site that
+        // is not there; closing it at once ends that search without its notice.
+        EXPECT_EQ(LoadedSubtitleWindow() != nullptr, !c.notice);
+        if (QWidget* subtitles = LoadedSubtitleWindow())
+            subtitles->close();
         EXPECT_EQ(answers.unexpected(), 0);
         EXPECT_TRUE(answers.done());
         if (c.notice) {
