@@ -2,6 +2,7 @@
 
 #include "app/CloseButton.h"
 #include "app/TitleStrip.h"
+#include "app/WindowKeys.h"
 #include "app/Companions.h"
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
@@ -93,7 +94,9 @@ void DetailWindow::buildLayout()
 
     auto* close = new CloseButton(this);
     close->setGeometry(539, 6, 13, 13);
+    close->setToolTip(WithShortcut(close->text(), keys::kClose));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    CloseOnEscape(this);
 
     QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框2"), QRect(8, 24, 544, 56));
 

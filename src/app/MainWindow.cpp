@@ -8,6 +8,7 @@
 #include "app/RowHeightHook.h"
 #include "app/TabControl.h"
 #include "app/TitleStrip.h"
+#include "app/WindowKeys.h"
 #include "app/HomeListRun.h"
 #include "app/SiteSearchRun.h"
 
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -76,6 +78,7 @@ void MainWindow::buildLayout()
 
     auto* close = new CloseButton(this);
     close->setGeometry(298, 7, 13, 13);
+    close->setToolTip(WithShortcut(close->text(), keys::kQuit));
     connect(close, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
 
     QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框1"), QRect(8, 24, 304, 56));
@@ -96,6 +99,7 @@ void MainWindow::buildLayout()
     search_->setGeometry(8, 89, 224, 26);
     search_->setAccessibleName(QStringLiteral("搜索框"));
     search_->setPlaceholderText(QStringLiteral("片名或导演"));
+    search_->setToolTip(WithShortcut(QStringLiteral("搜索片名或导演"), keys::kSearch));
 
     searchButton_ = new QPushButton(QStringLiteral("搜索"), this);
     searchButton_->setObjectName(QStringLiteral("超级按钮1"));
@@ -116,7 +120,14 @@ void MainWindow::buildLayout()
     menu_ = new QMenu(QStringLiteral("菜单"), this);
     menu_->setObjectName(QStringLiteral("菜单"));
     menu_->addAction(QStringLiteral("BT下载"), this, &MainWindow::openFilm);
-    menu_->addAction(QStringLiteral("刷新列表"), this, &MainWindow::refresh);
+    QAction* refreshAction = menu_->addAction(QStringLiteral("刷新列表"), this, &MainWindow::refresh);
+    refreshAction->setObjectName(QStringLiteral("刷新列表"));
+    // Also a key of the window, not only of the open menu.
+    refreshAction->setShortcut(keys::kRefresh);
+    refreshAction->setShortcutContext(Qt::WindowShortcut);
+    refreshAction->setToolTip(WithShortcut(refreshAction->text(), keys::kRefresh));
+    menu_->setToolTipsVisible(true);
+    addAction(refreshAction);
 
     setTabOrder(close, search_);
     setTabOrder(search_, searchButton_);
@@ -128,6 +139,14 @@ void MainWindow::connectEvents()
 {
     connect(searchButton_, &QPushButton::clicked, this, &MainWindow::search);
     connect(search_, &QLineEdit::returnPressed, this, &MainWindow::search);
+    connect(new QShortcut(keys::kSearch, this), &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    // Ends the program from any of its windows, like the close button here.
+    auto* quit = new QShortcut(keys::kQuit, this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, [] { QCoreApplication::exit(0); });
     for (int page = 0; page < 3; ++page) {
         connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
         connect(lists_[page], &ReportList::activatedByKey, this, [this, page] { listClicked(page); });

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/RowHeightHook.h"
+#include "app/WindowKeys.h"
 #include "app/WindowPlace.h"
 #include "app/WindowThread.h"
 #include "app/Workers.h"
@@ -107,6 +108,8 @@ void ReviewWindow::buildLayout()
     close_->setObjectName(QStringLiteral("超级按钮_关闭"));
     close_->setGeometry(664, 376, 72, 26);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    // Esc closes a dialog by itself.
+    close_->setToolTip(WithShortcut(close_->text(), keys::kClose));
 }
 
 void ReviewWindow::created()

@@ -6,6 +6,7 @@
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "app/RowHeightHook.h"
+#include "app/WindowKeys.h"
 #include "app/WindowPlace.h"
 #include "app/WindowThread.h"
 #include "app/Workers.h"
@@ -195,6 +196,8 @@ void SubtitleWindow::buildLayout()
     connect(list_, &ReportList::activatedByKey, this, &SubtitleWindow::download);
     connect(download_, &QPushButton::clicked, this, &SubtitleWindow::download);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    close_->setToolTip(WithShortcut(close_->text(), keys::kClose));
+    CloseOnEscape(this);
 }
 
 void SubtitleWindow::created()

@@ -1,0 +1,30 @@
+// The program's keyboard shortcuts and how a control names its key.
+//
+//   Ctrl+F  MainWindow: the cursor into the search box
+//   F5      MainWindow: "刷新列表", refresh the current home list
+//   Esc     DetailWindow and the companion windows: close the window
+//   Ctrl+Q  anywhere: end the program
+//
+// Window thread only.
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+
+class QWidget;
+
+namespace keys {
+inline const QKeySequence kSearch{Qt::CTRL | Qt::Key_F};
+inline const QKeySequence kRefresh{Qt::Key_F5};
+inline const QKeySequence kClose{Qt::Key_Escape};
+inline const QKeySequence kQuit{Qt::CTRL | Qt::Key_Q};
+}
+
+// Esc anywhere in `window` closes it as its close button does (closeEvent
+// runs, so the window stops its work). A window calls this once, on itself,
+// when it builds its controls; the shortcut belongs to the window.
+void CloseOnEscape(QWidget* window);
+
+// A tooltip that names the key: "text (Ctrl+F)", the key as this desktop
+// writes it.
+QString WithShortcut(const QString& text, const QKeySequence& key);
