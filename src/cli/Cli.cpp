@@ -20,6 +20,9 @@ const char kUsage[] =
     "  search TEXT              the site search over every result page\n"
     "  detail ID|URL            a film's details and its torrent files\n"
     "  torrent ID UHASH -o FILE download one torrent file (ID and UHASH from detail)\n"
+    "  subtitles TITLE          the subtitle site's subtitles for a film title\n"
+    "  subtitle PAGE-ID -o FILE download one subtitle archive (PAGE-ID from subtitles)\n"
+    "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
     "\n"
     "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
     "Exit status: 0 found, 1 nothing found, 2 usage error, 3 site failure (reason on stderr).\n"
@@ -34,6 +37,9 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("search"), SearchCommand},
         {QStringLiteral("detail"), DetailCommand},
         {QStringLiteral("torrent"), TorrentCommand},
+        {QStringLiteral("subtitles"), SubtitlesCommand},
+        {QStringLiteral("subtitle"), SubtitleCommand},
+        {QStringLiteral("reviews"), ReviewsCommand},
     };
     return commands;
 }
