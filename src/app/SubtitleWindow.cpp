@@ -292,8 +292,5 @@ void OpenSubtitleWindow()
 
 QString ProposedSubtitleFileName(const Text& siteTitle)
 {
-    QString name = ToQString(PlainTitle(siteTitle));
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return name;
+    return ToQString(FileNameOfTitle(siteTitle));
 }

@@ -11,6 +11,7 @@
 #include "app/Workers.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
+#include "catalogue/pages/PlainTitle.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -151,10 +152,7 @@ void StopTorrentDownload()
 
 QString ProposedTorrentFileName(const Text& filmTitle)
 {
-    QString name = ToQString(filmTitle);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return name;
+    return ToQString(FileNameOfTitle(filmTitle));
 }
 
 void SetFileOpenerForTests(std::function<void(const QString&)> opener)

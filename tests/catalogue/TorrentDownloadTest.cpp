@@ -329,10 +329,12 @@ TEST_F(TorrentDownloadTest, NoSelectedRowGivesNoticeSixAndAnEmptyListNothing)
     EXPECT_TRUE(postedBodies().empty());
 }
 
-TEST(ProposedTorrentFileNameTest, PathSeparatorsBecomeUnderscores)
+TEST(ProposedTorrentFileNameTest, MarkupGoesAndPathSeparatorsBecomeUnderscores)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"雾港来信", "雾港来信"}, {"AC/DC", "AC_DC"}, {"a\\b/c", "a_b_c"}, {"", ""}, {"..", ".."}};
+        {"雾港来信", "雾港来信"}, {"AC/DC", "AC_DC"}, {"a\\b/c", "a_b_c"}, {"", ""}, {"..", ".."},
+        // The home page's markup never reaches the file name; the list keeps it.
+        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者"}, {"A &amp; B", "A & B"}};
     for (const auto& [title, name] : cases)
         EXPECT_EQ(ProposedTorrentFileName(Gbk(title)), QString::fromUtf8(name)) << title;
 }

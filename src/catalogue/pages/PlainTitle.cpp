@@ -176,3 +176,8 @@ Text PlainTitle(const Text& siteTitle)
 {
     return TextTrim(ControlsAsSpaces(EntitiesDecoded(WithoutTags(siteTitle))));
 }
+
+Text FileNameOfTitle(const Text& siteTitle)
+{
+    return TextReplace(TextReplace(PlainTitle(siteTitle), "/", "_"), "\\", "_");
+}

@@ -17,3 +17,7 @@
 //    the ends trimmed (ASCII and full-width spaces).
 // A title without markup comes back trimmed and otherwise unchanged.
 Text PlainTitle(const Text& siteTitle);
+
+// The name a save dialog proposes for a title: its PlainTitle with each path
+// separator ("/" or "\") replaced by "_", so the name never leaves the folder.
+Text FileNameOfTitle(const Text& siteTitle);
