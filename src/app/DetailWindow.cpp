@@ -126,6 +126,8 @@ void DetailWindow::buildLayout()
     torrents_->setObjectName(QStringLiteral("超级列表框_下载列表"));
     torrents_->setGeometry(8, 239, 544, 366);
     torrents_->setAccessibleName(QStringLiteral("BT文件列表"));
+    torrents_->setTitleColumn(kTorrentTitle);
+    torrents_->fitColumnToList(kTorrentTitle);
 
     download_ = NewButton("超级按钮_下载", "下载BT", {8, 616, 72, 26}, this);
     subtitles_ = NewButton("超级按钮_下载字幕", "下载字幕", {104, 616, 72, 26}, this);

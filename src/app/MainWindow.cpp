@@ -113,6 +113,7 @@ void MainWindow::buildLayout()
         auto* list = new ReportList(kFilmColumns, nullptr);
         list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
         list->setAccessibleName(QString::fromUtf8(kPageNames[page]));
+        list->setTitleColumn(kFilmTitle);
         tabs_->addPage(list, QString::fromUtf8(kPageNames[page]));
         lists_[page] = list;
     }

@@ -1,27 +1,69 @@
 #include "app/ReportList.h"
 
 #include "app/GbkQt.h"
+#include "app/SiteTitle.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
+#include <QTextDocument>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
 constexpr int kExactTextRole = Qt::UserRole + 1;
 
-// Gives every row of its list the list's fixed height.
-class FixedHeightDelegate : public QStyledItemDelegate {
+Text ExactText(const QModelIndex& index)
+{
+    return index.data(kExactTextRole).toByteArray().toStdString();
+}
+
+// Gives every row of its list the list's fixed height, and draws the cells
+// of the title column with the site's markup applied.
+class ListDelegate : public QStyledItemDelegate {
 public:
-    FixedHeightDelegate(const ReportList* list) : QStyledItemDelegate(const_cast<ReportList*>(list)), list_(list) {}
+    ListDelegate(const ReportList* list) : QStyledItemDelegate(const_cast<ReportList*>(list)), list_(list) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (list_->rowHeight() > 0)
             size.setHeight(list_->rowHeight());
         return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != list_->titleColumn()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text.clear();  // the background, selection and focus; the text follows
+        const QWidget* widget = cell.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        DrawTitleRuns(painter, cell, TitleRuns(ExactText(index)));
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || index.column() != list_->titleColumn())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString title = PlainTitleText(ExactText(index));
+        if (title.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return false;
+        }
+        // As plain text: a title is never taken for markup in the tooltip.
+        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(title, Qt::WhiteSpaceNormal), view,
+                           view->visualRect(index));
+        return true;
     }
 
 private:
@@ -38,7 +80,7 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new FixedHeightDelegate(this));
+    setItemDelegate(new ListDelegate(this));
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
 
@@ -83,8 +125,7 @@ void ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numb
                                                                          : Text();
             if (text.empty() && column != numberColumn)
                 continue;
-            item->setText(column, ToQString(text));
-            item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+            storeCell(item, column, text);
         }
         items.append(item);
     }
@@ -115,8 +156,28 @@ void ReportList::setCell(int row, int column, const Text& text)
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item || column < 0 || column >= columnCount())
         return;
+    storeCell(item, column, text);
+}
+
+void ReportList::storeCell(QTreeWidgetItem* item, int column, const Text& text) const
+{
     item->setText(column, ToQString(text));
     item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    if (column == titleColumn_)
+        item->setData(column, Qt::AccessibleTextRole, CarriesMarkup(text) ? PlainTitleText(text) : QVariant());
+}
+
+void ReportList::setTitleColumn(int column)
+{
+    titleColumn_ = column;
+    viewport()->update();
+}
+
+void ReportList::fitColumnToList(int column)
+{
+    header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
 }
 
 Text ReportList::cell(int row, int column) const

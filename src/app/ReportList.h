@@ -43,6 +43,18 @@ public:
     void setRowHeight(int height);
     int rowHeight() const { return rowHeight_; }
 
+    // `column` holds titles as the site writes them: a cell that carries the
+    // site's markup (<font color=…>, <b>…) is drawn with the colour and font
+    // style applied, never showing a tag; the tooltip, and what screen readers
+    // read, is the full plain title. cell() still returns the site's text.
+    // Call before rows are added; -1 (the default) for none.
+    void setTitleColumn(int column);
+    int titleColumn() const { return titleColumn_; }
+
+    // `column` takes the width the visible columns leave, so the list never
+    // scrolls sideways; a longer text is shortened with "…".
+    void fitColumnToList(int column);
+
 signals:
     // A left click anywhere in the list (on a row or not), after the click
     // selected its row.
@@ -60,6 +72,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void storeCell(QTreeWidgetItem* item, int column, const Text& text) const;
+
     int rowHeight_ = 0;
+    int titleColumn_ = -1;
     QString emptyText_;
 };

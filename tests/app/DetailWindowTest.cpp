@@ -125,7 +125,10 @@ TEST_F(DetailWindowTest, TorrentListHasItsFiveColumnsWithOnlyTheTipShown)
         EXPECT_EQ(list->headerItem()->text(c), headers[c]);
         EXPECT_EQ(list->isColumnHidden(c), c != 1);
     }
-    EXPECT_EQ(list->columnWidth(1), 544);
+    // The tip column spans the 544-pixel list, within its frame.
+    window.show();
+    EXPECT_EQ(list->width(), 544);
+    EXPECT_EQ(list->columnWidth(1), list->viewport()->width());
 }
 
 TEST_F(DetailWindowTest, TabOrderFollowsTheLayout)

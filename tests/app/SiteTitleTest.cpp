@@ -1,0 +1,159 @@
+// Titles that carry the site's markup: drawn with the colour and font style
+// applied and never as tags, while the cell keeps the site's text; the
+// torrent list's titles fit the list, the full title in a tooltip.
+#include "app/DetailWindow.h"
+#include "app/FilmDetailRun.h"
+#include "app/GbkQt.h"
+#include "app/MainWindow.h"
+#include "app/ReportList.h"
+#include "app/SiteTitle.h"
+#include "catalogue/SiteConfig.h"
+#include "support/GuiWait.h"
+
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const std::vector<ListColumn> kColumns = {{"序号", 40}, {"片名", 220}, {"链接", 0}};
+
+// A shown list of one row whose title cell holds `title`.
+std::unique_ptr<ReportList> OneTitle(const Text& title)
+{
+    auto list = std::make_unique<ReportList>(kColumns, nullptr);
+    list->setTitleColumn(1);
+    list->setRowHeight(25);
+    list->resize(300, 120);
+    list->appendRows({{Text(), title, "http://x/1.html"}}, 0);
+    list->show();
+    list->setCurrentItem(nullptr);
+    list->clearSelection();
+    return list;
+}
+
+QImage TitleCell(ReportList& list)
+{
+    const QModelIndex cell = list.model()->index(0, 1);
+    return list.viewport()->grab(list.visualRect(cell)).toImage();
+}
+
+TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
+{
+    struct Case {
+        const char* what;
+        const char* site;    // the title as the site writes it (UTF-8 here)
+        const char* plain;   // what a person reads
+        QColor color;        // the colour it is drawn in; invalid: the list's text colour
+        bool bold;
+    };
+    const Case cases[] = {
+        {"home-page red", "<font color=\"#CC0000\">星河拾荒者</font>", "星河拾荒者", QColor("#CC0000"), false},
+        {"bold", "<b>星河拾荒者</b>", "星河拾荒者", {}, true},
+        {"red and bold", "<font color=\"#CC0000\"><strong>星河拾荒者</strong></font>", "星河拾荒者", QColor("#CC0000"), true},
+        {"entity", "星河 &amp; 拾荒者", "星河 & 拾荒者", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Text site = Gbk(c.site);
+        const auto shown = OneTitle(site);
+
+        // The reference: the plain title, drawn in that colour and weight.
+        const auto reference = OneTitle(Gbk(c.plain));
+        QTreeWidgetItem* item = reference->topLevelItem(0);
+        if (c.color.isValid())
+            item->setForeground(1, c.color);
+        QFont font = reference->font();
+        font.setBold(c.bold);
+        item->setFont(1, font);
+        const auto unstyled = OneTitle(Gbk(c.plain));
+
+        const QImage drawn = TitleCell(*shown);
+        EXPECT_FALSE(drawn.isNull());
+        EXPECT_EQ(drawn, TitleCell(*reference)) << "the title is not drawn as the plain title in its colour and weight";
+        if (c.color.isValid() || c.bold)
+            EXPECT_NE(drawn, TitleCell(*unstyled)) << "the markup's look is lost";
+
+        // Everything that reads the cell gets the site's text.
+        EXPECT_EQ(shown->cell(0, 1), site);
+        EXPECT_EQ(shown->topLevelItem(0)->text(1), ToQString(site));
+        EXPECT_EQ(shown->topLevelItem(0)->data(1, Qt::AccessibleTextRole).toString(), QString::fromUtf8(c.plain));
+    }
+}
+
+TEST(SiteTitleTest, RunsKeepOnlyTextColourAndStyle)
+{
+    struct Run {
+        const char* text;
+        QColor color;
+        bool bold;
+    };
+    struct Case {
+        const char* site;
+        std::vector<Run> runs;
+    };
+    const QColor red("#CC0000");
+    const Case cases[] = {
+        {"<font color=\"#CC0000\">星河</font>", {{"星河", red, false}}},
+        {"<font color=\"red\"><b>星</b>河</font> 1080p", {{"星", QColor(Qt::red), true}, {"河", QColor(Qt::red), false}, {" 1080p", {}, false}}},
+        {"<img src=\"/etc/hostname\">星河<img src=\"poster.jpg\">", {{"星河", {}, false}}},
+        {"<a href=\"http://example.invalid/\">星河</a>", {{"星河", {}, false}}},
+        {"<p>星河</p><p>拾荒者</p>", {{"星河 拾荒者", {}, false}}},
+        {"  星河<br>拾荒者  ", {{"星河 拾荒者", {}, false}}},
+        {"a<b", {{"a<b", {}, false}}},          // no tag: a "<" stays text
+        {"1 < 2 & 3", {{"1 < 2 & 3", {}, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site);
+        const std::vector<TitleRun> runs = TitleRuns(Gbk(c.site));
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].text, QString::fromUtf8(c.runs[i].text)) << i;
+            const QColor color = runs[i].format.hasProperty(QTextFormat::ForegroundBrush)
+                                     ? runs[i].format.foreground().color()
+                                     : QColor();
+            EXPECT_EQ(color, c.runs[i].color) << i;
+            EXPECT_EQ(runs[i].format.fontWeight() >= QFont::Bold, c.runs[i].bold) << i;
+            EXPECT_FALSE(runs[i].format.fontUnderline()) << i;
+        }
+    }
+}
+
+class TorrentTitleTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetSiteHosts({"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:1"}); }
+};
+
+TEST_F(TorrentTitleTest, TitlesFitTheListAndTheTooltipHasTheWholeTitle)
+{
+    DetailWindow window;
+    window.show();
+    ReportList* list = window.torrentList();
+    std::string longTitle;
+    for (int i = 0; i < 12; ++i)
+        longTitle += "星河拾荒者.2024.1080p.BluRay.x264-";
+    const Text site = Gbk(("<font color=\"#CC0000\">" + longTitle + "</font>").c_str());
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < 40; ++i)  // enough rows for a vertical scroll bar
+        rows.push_back({Text(), site, Text(), "1", "h"});
+    list->appendRows(rows, kTorrentNumber);
+    QApplication::processEvents();
+
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(list->columnWidth(kTorrentTitle), list->viewport()->width());
+
+    const QRect cell = list->visualRect(list->model()->index(3, kTorrentTitle));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &hover);
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), QString::fromUtf8(longTitle.c_str()));
+    QToolTip::hideText();
+    EXPECT_EQ(list->cell(3, kTorrentTitle), site);
+}
+
+} // namespace
