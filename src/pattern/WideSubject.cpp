@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,11 +14,35 @@ constexpr size_t kBlockUnits = size_t(1) << kBlockBits;
 // Buffers above this many units (a page of some 8 MB) are not kept.
 constexpr size_t kKeepUnits = 8u << 20;
 
-thread_local WideSubject::Buffers spareBuffers;
+// The buffers of the last object destroyed on this thread, with the text
+// they hold the conversion of when `converted`.
+struct Spare {
+    WideSubject::Buffers buffers;
+    Text source;
+    size_t size = 0;
+    bool converted = false;
+};
+thread_local Spare spare;
 
 }  // namespace
 
-WideSubject::WideSubject(const Text& text) : buffers_(std::move(spareBuffers))
+WideSubject::WideSubject(const Text& text) : buffers_(std::exchange(spare.buffers, {}))
+{
+    const bool same = spare.converted && spare.source.size() == text.size() &&
+                      std::memcmp(spare.source.data(), text.data(), text.size()) == 0;
+    if (same) {
+        size_ = spare.size;
+        source_ = std::move(spare.source);
+    } else {
+        convert(text);
+        if (text.size() <= kKeepUnits)
+            source_ = text;
+    }
+    spare.converted = false;
+    spare.source = Text();
+}
+
+void WideSubject::convert(const Text& text)
 {
     const size_t n = text.size();
     if (buffers_.unitCapacity < n + 1) {
@@ -74,7 +99,12 @@ WideSubject::WideSubject(const Text& text) : buffers_(std::move(spareBuffers))
 
 WideSubject::~WideSubject()
 {
-    if (buffers_.unitCapacity <= kKeepUnits) spareBuffers = std::move(buffers_);
+    if (buffers_.unitCapacity > kKeepUnits || !buffers_.units)
+        return;
+    spare.buffers = std::exchange(buffers_, {});
+    spare.size = size_;
+    spare.source = std::move(source_);
+    spare.converted = true;  // source_ holds the text whenever the buffers are kept
 }
 
 uint32_t WideSubject::ByteOffset(size_t unit) const

@@ -10,8 +10,11 @@
 // its own check.
 //
 // An object is used on one thread. Its buffers are kept for the next object
-// made on the same thread (the loaders run several patterns over one page), up
-// to a few megabytes, and freed when the thread ends.
+// made on the same thread, up to a few megabytes, and freed when the thread
+// ends. The loaders run several patterns over one page: the next object made
+// for the same text on the same thread reuses the conversion instead of
+// decoding the page again (the text is compared byte for byte, so a changed
+// text is always converted anew).
 #pragma once
 
 #include "web/Text.h"
@@ -49,8 +52,11 @@ public:
     };
 
 private:
+    void convert(const Text& text);
+
     Buffers buffers_;
     size_t size_ = 0;
+    Text source_;  // the text converted, kept with the buffers for the next object
 };
 
 // Byte length of the GBK character at `at` (1 or 2), by the rule above.
