@@ -5,6 +5,7 @@
 #include "app/WindowKeys.h"
 #include "app/Companions.h"
 #include "app/GbkQt.h"
+#include "app/MagnetRun.h"
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -76,6 +78,7 @@ void DetailWindow::closeEvent(QCloseEvent* event)
     // and a film opened before the deferred delete gets a new window.
     StopFilmDetailLoader(this);
     StopTorrentDownload();
+    StopMagnetLink();
     if (LoadedDetailWindow() == this)
         RegisterDetailWindow(nullptr);
     event->accept();
@@ -128,6 +131,10 @@ void DetailWindow::buildLayout()
     torrents_->setAccessibleName(QStringLiteral("BT文件列表"));
     torrents_->setTitleColumn(kTorrentTitle);
     torrents_->fitColumnToList(kTorrentTitle);
+    torrentMenu_ = new QMenu(QStringLiteral("菜单"), this);
+    torrentMenu_->setObjectName(QStringLiteral("菜单_下载列表"));
+    torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, [] { StartMagnetLink(); })
+        ->setObjectName(QStringLiteral("复制磁力链接"));
 
     download_ = NewButton("超级按钮_下载", "下载BT", {8, 616, 72, 26}, this);
     subtitles_ = NewButton("超级按钮_下载字幕", "下载字幕", {104, 616, 72, 26}, this);
@@ -150,6 +157,10 @@ void DetailWindow::connectEvents()
     connect(download_, &QPushButton::clicked, this, [] { StartTorrentDownload(); });
     connect(torrents_, &ReportList::doubleClicked, this, [] { StartTorrentDownload(); });
     connect(torrents_, &ReportList::activatedByKey, this, [] { StartTorrentDownload(); });
+    connect(torrents_, &ReportList::rightClicked, this, [this](QPoint at) {
+        if (torrents_->rowCount() > 0)
+            torrentMenu_->popup(at);
+    });
     connect(subtitles_, &QPushButton::clicked, this, &DetailWindow::subtitleCheck);
     connect(reviews_, &QPushButton::clicked, this, &DetailWindow::openReviews);
     // Only the user's clicks write the setting; creation ticking the box does not.

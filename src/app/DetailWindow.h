@@ -15,6 +15,7 @@
 class QCheckBox;
 class QImage;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class ReportList;
@@ -37,6 +38,9 @@ public:
     QPlainTextEdit* detailText() const { return detailText_; } // 编辑框1
     ReportList* torrentList() const { return torrents_; }      // 超级列表框_下载列表
     QCheckBox* downloadAndOpen() const { return openBox_; }    // 选择框1
+    // The torrent list's popup menu: "复制磁力链接" (MagnetRun.h). A right
+    // click shows it over a list that has rows.
+    QMenu* torrentMenu() const { return torrentMenu_; }
 
     // Shows `bytes` (JPEG or another image format Qt reads) as the poster;
     // empty or unreadable bytes leave no picture.
@@ -73,6 +77,7 @@ private:
     QPushButton* subtitles_ = nullptr;
     QPushButton* reviews_ = nullptr;
     QCheckBox* openBox_ = nullptr;
+    QMenu* torrentMenu_ = nullptr;
 };
 
 // Window thread. Loads DetailWindow (not modal), shows it and runs its

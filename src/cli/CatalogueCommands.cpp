@@ -2,6 +2,7 @@
 
 #include "catalogue/FilmDetailLoader.h"
 #include "catalogue/HomeListLoader.h"
+#include "catalogue/MagnetLink.h"
 #include "catalogue/SiteSearch.h"
 #include "catalogue/TorrentDownload.h"
 #include "cli/CliTable.h"
@@ -204,3 +205,19 @@ int TorrentCommand(CliContext& c, const QStringList& args)
     return kCliFound;
 }
 
+// magnet ----------------------------------------------------------------
+
+int MagnetCommand(CliContext& c, const QStringList& args)
+{
+    if (args.size() != 2) {
+        c.err << "magnet: give ID UHASH\n";
+        return kCliUsage;
+    }
+    const MagnetFetch fetched = FetchMagnetLink(c.hosts.catalogue, FromArgument(args[0]), FromArgument(args[1]));
+    if (fetched.link.empty())
+        return CliFail(c, fetched.failure);
+    CliTable table(c.out, c.json, {"magnet"});
+    table.row({fetched.link});
+    table.finish();
+    return kCliFound;
+}

@@ -20,6 +20,7 @@ const char kUsage[] =
     "  search TEXT              the site search over every result page\n"
     "  detail ID|URL            a film's details and its torrent files\n"
     "  torrent ID UHASH -o FILE download one torrent file (ID and UHASH from detail)\n"
+    "  magnet ID UHASH          the magnet link of one torrent (ID and UHASH from detail)\n"
     "  subtitles TITLE          the subtitle site's subtitles for a film title\n"
     "  subtitle PAGE-ID -o FILE download one subtitle archive (PAGE-ID from subtitles)\n"
     "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
@@ -37,12 +38,19 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("search"), SearchCommand},
         {QStringLiteral("detail"), DetailCommand},
         {QStringLiteral("torrent"), TorrentCommand},
+        {QStringLiteral("magnet"), MagnetCommand},
         {QStringLiteral("subtitles"), SubtitlesCommand},
         {QStringLiteral("subtitle"), SubtitleCommand},
         {QStringLiteral("reviews"), ReviewsCommand},
     };
     return commands;
 }
+
+// The file named with --config holds for one run of a command.
+struct ConfigFileForRun {
+    explicit ConfigFileForRun(const QString& file) { SetConfigFileOption(file); }
+    ~ConfigFileForRun() { SetConfigFileOption({}); }
+};
 
 } // namespace
 
@@ -97,7 +105,7 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     }
     positional.removeFirst();
 
-    SetConfigFileOption(options.configFile);
+    const ConfigFileForRun configFile(options.configFile);
     CliContext context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json), parser.value(output),
                     out, err, progress};
     DemoSite demo;

@@ -30,6 +30,7 @@ int HomeCommand(CliContext& c, const QStringList& args);
 int SearchCommand(CliContext& c, const QStringList& args);
 int DetailCommand(CliContext& c, const QStringList& args);
 int TorrentCommand(CliContext& c, const QStringList& args);
+int MagnetCommand(CliContext& c, const QStringList& args);
 int SubtitlesCommand(CliContext& c, const QStringList& args);
 int SubtitleCommand(CliContext& c, const QStringList& args);
 int ReviewsCommand(CliContext& c, const QStringList& args);

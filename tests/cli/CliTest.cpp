@@ -2,18 +2,22 @@
 // JSON Lines, exit statuses, reasons on the error stream, and the home lists
 // printed exactly as the window shows them.
 #include "app/MainWindow.h"
+#include "catalogue/MagnetLink.h"
+#include "catalogue/ProgramInfo.h"
 #include "catalogue/SiteConfig.h"
 #include "app/HomeListRun.h"
 #include "cli/Cli.h"
 #include "cli/CliTable.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
+#include "demo/DemoTorrent.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -210,6 +214,51 @@ TEST_F(CliDemoTest, HomeOutputEqualsTheRowsTheWindowShows)
             shown.push_back(row);
         }
     EXPECT_EQ(ParseTsv(Cli(site({"home"})).out).rows, shown);
+}
+
+TEST_F(CliDemoTest, MagnetPrintsTheTorrentsLinkOrWhyThereIsNone)
+{
+    const DemoTorrentEntry& entry = DemoTorrents().front();
+    const CliRun found = Cli(site({"magnet", entry.filmId, entry.uhash}));
+    EXPECT_EQ(found.status, kCliFound) << found.err;
+    const Tsv table = ParseTsv(found.out);
+    EXPECT_EQ(table.header, std::vector<std::string>{"magnet"});
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], std::vector<std::string>{MagnetLinkOf(BuildDemoTorrent(entry))});
+
+    // The site's error page instead of a torrent: a site failure, no link.
+    const CliRun refused = Cli(site({"magnet", entry.filmId, "wrong"}));
+    EXPECT_EQ(refused.status, kCliSiteFailure);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(refused.err.empty());
+
+    const CliRun usage = Cli(site({"magnet", entry.filmId}));
+    EXPECT_EQ(usage.status, kCliUsage);
+}
+
+TEST_F(CliDemoTest, ConfigOptionChoosesTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("sites.ini");
+    QSettings(ini, QSettings::IniFormat).setValue("sites/catalogue", QString::fromStdString(demo.host()));
+
+    // No host option: the catalogue comes from the file named.
+    const CliRun home = Cli({"--config", ini.toStdString(), "home"});
+    EXPECT_EQ(home.status, kCliFound) << home.err;
+    EXPECT_EQ(ParseTsv(home.out).rows.size(), DemoFilms().size());
+
+    const CliRun help = Cli({"--config", ini.toStdString(), "--help"});
+    EXPECT_NE(help.out.find("Settings file: " + ini.toStdString() + " (given with --config)"), std::string::npos)
+        << help.out;
+    // The file holds for that run only.
+    EXPECT_EQ(Cli({"--catalogue-host", "127.0.0.1:1", "--help"}).out.find(ini.toStdString()), std::string::npos);
+}
+
+TEST(CliUsage, VersionIsTheProgramsRelease)
+{
+    const CliRun run = Cli({"--version"});
+    EXPECT_EQ(run.status, kCliFound);
+    EXPECT_EQ(run.out, std::string("velmora-cli ") + ProgramVersion() + "\n");
 }
 
 } // namespace
