@@ -179,6 +179,7 @@ void SubtitleWindow::buildLayout()
     list_->setObjectName(QStringLiteral("超级列表框1"));
     list_->setGeometry(8, 8, 696, 192);
     list_->setAccessibleName(QStringLiteral("字幕列表"));
+    list_->setTitleColumn(kSubtitleTitle);
 
     hint_ = new QLabel(QStringLiteral("双击下载对应字幕"), this);
     hint_->setObjectName(QStringLiteral("透明标签1"));
