@@ -1,6 +1,9 @@
 // The home lists loader's hot path: a ~1 MB home page (5000 films) decoded from
 // UTF-8 to GBK and taken apart with the film pattern, every group of every match
-// read as text. Split into its two halves as well.
+// read as text. Split into its two halves as well, and set against the floor:
+// plain PCRE2-16 JIT matching of the same pattern over the same text already in
+// UTF-16, compiled once (BM_DecodeAndMatchAgainstPlainJit times both in turn in
+// every iteration and gives their ratio).
 //
 //   bench_pattern --write-page=FILE   writes the page's UTF-8 bytes to FILE and
 //                                     exits (bench/python_re_compare.sh uses it)
@@ -8,8 +11,12 @@
 #include "support/HomePageGenerator.h"
 #include "web/Encodings.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -59,6 +66,123 @@ void BM_MatchFilms(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_MatchFilms)->Unit(benchmark::kMillisecond);
+
+// The floor: the film pattern compiled once with PCRE2-16 and JIT, as the
+// program's default compiles it (UTF, letter case ignored), matched over the
+// page already in UTF-16, both groups of every match located.
+class PlainJit {
+public:
+    PlainJit()
+    {
+        const std::u16string pattern(kFilmPattern.begin(), kFilmPattern.end());  // ASCII
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                              PCRE2_UTF | PCRE2_CASELESS, &error, &offset, nullptr);
+        if (code_ && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0)
+            data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+    }
+    ~PlainJit()
+    {
+        pcre2_match_data_free(data_);
+        pcre2_code_free(code_);
+    }
+    bool ready() const { return data_ != nullptr; }
+
+    // Matches left to right without overlap; returns the groups' total length
+    // and counts the matches.
+    size_t run(const std::u16string& subject, int& matches) const
+    {
+        const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+        size_t units16 = 0;
+        PCRE2_SIZE from = 0;
+        matches = 0;
+        while (from <= subject.size()) {
+            if (pcre2_jit_match(code_, units, subject.size(), from, 0, data_, nullptr) < 0)
+                break;
+            ++matches;
+            units16 += (ovector[3] - ovector[2]) + (ovector[5] - ovector[4]);
+            from = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
+        }
+        return units16;
+    }
+
+private:
+    pcre2_code* code_ = nullptr;
+    pcre2_match_data* data_ = nullptr;
+};
+
+const std::u16string& WidePage()
+{
+    static const std::u16string wide = GbkToUtf16(Utf8ToAnsi(HomePage()));
+    return wide;
+}
+
+void BM_PlainJitMatchFilms(benchmark::State& state)
+{
+    const PlainJit jit;
+    if (!jit.ready()) {
+        state.SkipWithError("PCRE2 JIT is not available");
+        return;
+    }
+    int matches = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(jit.run(WidePage(), matches));
+    if (matches != kFilms) state.SkipWithError("the plain pattern did not find every film");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_PlainJitMatchFilms)->Unit(benchmark::kMillisecond);
+
+// Both in turn in every iteration, the order swapped each time: the program's
+// decode and match against the floor, under the same load. The iteration time
+// is the program's; the counters give both averages and their ratio.
+void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const PlainJit jit;
+    if (!jit.ready()) {
+        state.SkipWithError("PCRE2 JIT is not available");
+        return;
+    }
+    const Bytes& page = HomePage();
+    const std::u16string& wide = WidePage();
+    double programSeconds = 0;
+    double plainSeconds = 0;
+    bool programFirst = true;
+    int matches = 0;
+    for (auto _ : state) {
+        auto timeProgram = [&] {
+            const Clock::time_point start = Clock::now();
+            const Text text = Utf8ToAnsi(page);
+            benchmark::DoNotOptimize(ReadAllGroups(text));
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        auto timePlain = [&] {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(jit.run(wide, matches));
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        double program = 0;
+        double plain = 0;
+        if (programFirst) {
+            program = timeProgram();
+            plain = timePlain();
+        } else {
+            plain = timePlain();
+            program = timeProgram();
+        }
+        programFirst = !programFirst;
+        programSeconds += program;
+        plainSeconds += plain;
+        state.SetIterationTime(program);
+    }
+    if (matches != kFilms) state.SkipWithError("the plain pattern did not find every film");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["decode_match_ms"] = programSeconds / n * 1e3;
+    state.counters["plain_jit_ms"] = plainSeconds / n * 1e3;
+    state.counters["ratio"] = plainSeconds > 0 ? programSeconds / plainSeconds : 0.0;
+}
+BENCHMARK(BM_DecodeAndMatchAgainstPlainJit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The fixed cost of one create over a short subject: translation, compile, JIT.
 void BM_CreateSmall(benchmark::State& state)
