@@ -13,6 +13,7 @@
 #include "app/TorrentDownloadRun.h"
 #include "support/GuiWait.h"
 #include "support/LoopbackServer.h"
+#include "support/RawSocketServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -327,6 +329,38 @@ TEST_F(TorrentDownloadTest, NoSelectedRowGivesNoticeSixAndAnEmptyListNothing)
         EXPECT_EQ(answers.unexpected(), c.notice ? 1 : 0);
     }
     EXPECT_TRUE(postedBodies().empty());
+}
+
+TEST_F(TorrentDownloadTest, AStalledSiteNeitherFreezesTheWindowsNorOutlivesTheWindow)
+{
+    RawSocketServer stalled;  // accepts, reads, never answers
+    SetSiteHosts({stalled.host(), stalled.host(), stalled.host()});
+    const QString target = onDesktop("stalled.torrent");
+    WriteFile(target, "the user's old file");
+
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, target)).then(ConfirmReplace());
+    ReportList* list = window->torrentList();
+    emit list->doubleClicked();
+    ASSERT_TRUE(WaitUntil([&] { return !stalled.requests().empty(); }));  // the dialog runs meanwhile
+
+    // The request hangs; the window thread keeps serving, and a second start is ignored.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    PumpEvents(300);
+    EXPECT_GT(ticks, 10);
+    EXPECT_TRUE(TorrentDownloadRunning());
+    emit list->doubleClicked();
+    EXPECT_EQ(RunningWorkerCount(), 1);
+
+    // Closing the window ends the download at once; the old file stays.
+    window->close();
+    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }, 3000));
+    EXPECT_EQ(answers.unexpected(), 0);  // no notice for a download the user ended
+    EXPECT_EQ(FileBytes(target), QByteArray("the user's old file"));
+    window = nullptr;  // deleted on close
 }
 
 TEST(ProposedTorrentFileNameTest, MarkupGoesAndPathSeparatorsBecomeUnderscores)
