@@ -15,11 +15,12 @@
 
 namespace bench {
 
-// Before QApplication: the environment's QT_QPA_PLATFORM when set, else offscreen.
+// Before QApplication: the environment's QT_QPA_PLATFORM when set, else xcb
+// when DISPLAY is set (under xvfb-run, say), else offscreen.
 inline void ChooseWindowPlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
 }
 
 // Records the first moment a condition holds. Call check() from any place on

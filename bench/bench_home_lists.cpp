@@ -1,14 +1,22 @@
-// Filling the two home lists through the real main window (offscreen), end to
-// end: from the loopback fetch of a generated home page to the last row.
+// Filling the two home lists through the real main window (offscreen unless
+// QT_QPA_PLATFORM names another platform), end to end: from the loopback fetch
+// of a generated home page to the last row.
 // Reports rows per second and the process's peak memory; compare the 1000- and
 // 5000-film runs to see how the time grows with the number of rows.
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
-#include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
+
+// Where the site configuration lives has moved within the tree; the benchmark
+// builds against either layout.
+#if __has_include("catalogue/SiteConfig.h")
+#include "catalogue/SiteConfig.h"
+#else
+#include "app/SiteConfig.h"
+#endif
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -59,7 +67,10 @@ BENCHMARK(FillHomeLists)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->UseManualT
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the environment names a platform (QT_QPA_PLATFORM=xcb
+    // under xvfb-run to pay for real repaints).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,11 @@
 // UTF-16, compiled once (BM_DecodeAndMatchAgainstPlainJit times both in turn in
 // every iteration and gives their ratio).
 //
+// Iterations take turns between two pages that differ only by a leading space:
+// a loader never takes the same page apart twice in a row, and the pattern
+// engine keeps the UTF-16 form of the last text it matched on the thread,
+// which the very same text again would reuse.
+//
 //   bench_pattern --write-page=FILE   writes the page's UTF-8 bytes to FILE and
 //                                     exits (bench/python_re_compare.sh uses it)
 #include "pattern/RegexObject.h"
@@ -29,10 +34,11 @@ constexpr int kFilms = 5000;
 // Ends in a real carriage return.
 const Text kFilmPattern = "<a href=\"/subject/(\\d+)\\.html\" target=\"_blank\">(.*?)</a>\r";
 
-const Bytes& HomePage()
+// Page 0 is the generated page; page 1 the same after one space.
+const Bytes& HomePage(int which = 0)
 {
-    static const Bytes page = GenerateHomePage(kFilms);
-    return page;
+    static const Bytes pages[2] = {GenerateHomePage(kFilms), " " + GenerateHomePage(kFilms)};
+    return pages[which & 1];
 }
 
 size_t ReadAllGroups(const Text& text)
@@ -50,20 +56,21 @@ size_t ReadAllGroups(const Text& text)
 
 void BM_DecodeAndMatchFilms(benchmark::State& state)
 {
-    const Bytes& page = HomePage();
+    int which = 0;
     for (auto _ : state) {
-        const Text text = Utf8ToAnsi(page);
+        const Text text = Utf8ToAnsi(HomePage(which++));
         benchmark::DoNotOptimize(ReadAllGroups(text));
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
 BENCHMARK(BM_DecodeAndMatchFilms)->Unit(benchmark::kMillisecond);
 
 void BM_MatchFilms(benchmark::State& state)
 {
-    const Text text = Utf8ToAnsi(HomePage());
-    for (auto _ : state) benchmark::DoNotOptimize(ReadAllGroups(text));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    const Text texts[2] = {Utf8ToAnsi(HomePage(0)), Utf8ToAnsi(HomePage(1))};
+    int which = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadAllGroups(texts[which++ & 1]));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(texts[0].size()));
 }
 BENCHMARK(BM_MatchFilms)->Unit(benchmark::kMillisecond);
 
@@ -113,10 +120,10 @@ private:
     pcre2_match_data* data_ = nullptr;
 };
 
-const std::u16string& WidePage()
+const std::u16string& WidePage(int which = 0)
 {
-    static const std::u16string wide = GbkToUtf16(Utf8ToAnsi(HomePage()));
-    return wide;
+    static const std::u16string wide[2] = {GbkToUtf16(Utf8ToAnsi(HomePage(0))), GbkToUtf16(Utf8ToAnsi(HomePage(1)))};
+    return wide[which & 1];
 }
 
 void BM_PlainJitMatchFilms(benchmark::State& state)
@@ -127,7 +134,8 @@ void BM_PlainJitMatchFilms(benchmark::State& state)
         return;
     }
     int matches = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(jit.run(WidePage(), matches));
+    int which = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(jit.run(WidePage(which++), matches));
     if (matches != kFilms) state.SkipWithError("the plain pattern did not find every film");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
@@ -144,13 +152,15 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
         state.SkipWithError("PCRE2 JIT is not available");
         return;
     }
-    const Bytes& page = HomePage();
-    const std::u16string& wide = WidePage();
     double programSeconds = 0;
     double plainSeconds = 0;
     bool programFirst = true;
     int matches = 0;
+    int which = 0;
     for (auto _ : state) {
+        const Bytes& page = HomePage(which);
+        const std::u16string& wide = WidePage(which);
+        ++which;
         auto timeProgram = [&] {
             const Clock::time_point start = Clock::now();
             const Text text = Utf8ToAnsi(page);
