@@ -1,40 +1,15 @@
 #include "demo/DemoCatalogue.h"
 
 #include "demo/DemoSite.h"
+#include "demo/DemoTemplates.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+using demo::Split;
+using demo::DataLines;
+
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    if (text.empty())
-        return pieces;
-    size_t from = 0;
-    while (true) {
-        const size_t at = text.find(separator, from);
-        pieces.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            break;
-        from = at + 1;
-    }
-    return pieces;
-}
-
-// Lines of a stored data file without comments, blank lines and line ends.
-std::vector<std::string> DataLines(const char* file)
-{
-    std::vector<std::string> lines;
-    for (std::string line : Split(DemoFile(file), '\n')) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() != '#')
-            lines.push_back(std::move(line));
-    }
-    return lines;
-}
 
 std::vector<DemoFilm> LoadFilms()
 {

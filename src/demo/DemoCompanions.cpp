@@ -2,57 +2,26 @@
 
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
+#include "demo/DemoTemplates.h"
 
 #include <QString>
 
 #include <algorithm>
 
+using demo::Fill;
+using demo::Snippet;
+using demo::Escaped;
+using demo::Split;
+using demo::DataLines;
+
 namespace {
-
-void Fill(std::string& text, const std::string& name, const std::string& value)
-{
-    const std::string key = "{{" + name + "}}";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-}
-
-// A stored markup snippet without its final line end.
-std::string Snippet(const std::string& file)
-{
-    std::string text = DemoFile(file);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-std::string Escaped(const std::string& text)
-{
-    return QString::fromUtf8(text).toHtmlEscaped().toStdString();
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    size_t from = 0;
-    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, from)) {
-        pieces.push_back(text.substr(from, at - from));
-        from = at + 1;
-    }
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
 
 // The data lines of a stored tab-separated file, each split into its fields.
 std::vector<std::vector<std::string>> Records(const char* file)
 {
     std::vector<std::vector<std::string>> records;
-    for (std::string line : Split(DemoFile(file), '\n')) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+    for (const std::string& line : DataLines(file))
         records.push_back(Split(line, '\t'));
-    }
     return records;
 }
 

@@ -2,6 +2,7 @@
 
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
+#include "demo/DemoTemplates.h"
 #include "demo/DemoTorrent.h"
 
 #include <QString>
@@ -9,29 +10,11 @@
 
 #include <vector>
 
+using demo::Fill;
+using demo::Snippet;
+using demo::Escaped;
+
 namespace {
-
-void Fill(std::string& text, const std::string& name, const std::string& value)
-{
-    const std::string key = "{{" + name + "}}";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-        text.replace(at, key.size(), value);
-    }
-}
-
-// A stored markup snippet without its final line end.
-std::string Snippet(const char* file)
-{
-    std::string text = DemoFile(file);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-std::string Escaped(const std::string& text)
-{
-    return QString::fromUtf8(text).toHtmlEscaped().toStdString();
-}
 
 std::string PercentEncoded(const std::string& text)
 {

@@ -2,6 +2,7 @@
 
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
+#include "web/FetchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,44 +29,12 @@ const std::string kSpaces(5000, ' ');
 // hanging the test program.
 constexpr auto kHangGuard = 10s;
 
-// A complete answer that ends the connection.
-std::string Reply(const std::string& body, const std::string& extraHeaders = "",
-                  const std::string& status = "200 OK") {
-    return "HTTP/1.1 " + status + "\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
+using fetchtest::Lines;
+using fetchtest::Parse;
+using fetchtest::Reply;
+using fetchtest::SentRequest;
 
 std::string HeadOf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n") + 4); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-struct SentRequest {
-    std::string requestLine;
-    std::vector<std::string> headerLines;
-    std::string body;
-};
-
-SentRequest Parse(const std::string& raw) {
-    SentRequest sent;
-    size_t headEnd = raw.find("\r\n\r\n");
-    std::vector<std::string> lines = Lines(raw.substr(0, headEnd));
-    if (!lines.empty()) {
-        sent.requestLine = lines.front();
-        sent.headerLines.assign(lines.begin() + 1, lines.end());
-    }
-    if (headEnd != std::string::npos) sent.body = raw.substr(headEnd + 4);
-    return sent;
-}
 
 bool HasName(const std::string& line, const std::string& lowerName) {
     if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') return false;
