@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
+#include "app/SaveFileDialog.h"
 #include "app/SettingsFile.h"
 #include "app/WindowPlace.h"
 #include "catalogue/CurrentFilm.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -28,22 +28,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFileDialog* NewTorrentFileDialog(QWidget* parent)
-{
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QStringLiteral("通用对话框1"));
-    dialog->setWindowTitle(QStringLiteral("保存BT文件"));
-    // Qt's own dialog: the same on every desktop, and tests can drive it.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // "BT文件(*.torrent)|*.torrent" in the layout's description|pattern form.
-    dialog->setNameFilter(QStringLiteral("BT文件(*.torrent)"));
-    dialog->setDefaultSuffix(QStringLiteral("torrent"));
-    dialog->setModal(true);
-    return dialog;
-}
 
 QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget* parent)
 {
@@ -198,17 +182,9 @@ void DetailWindow::setPosterImage(const QImage& picture)
 
 QString DetailWindow::askTorrentFile(const QString& fileName, const QString& folder)
 {
-    // Made for each download: two downloads never share a dialog, and no
-    // dialog outlives its question.
-    QPointer<QFileDialog> dialog = NewTorrentFileDialog(this);
-    dialog->setDirectory(folder);
-    dialog->selectFile(fileName);
-    const bool confirmed = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return {};
-    const QStringList chosen = dialog->selectedFiles();
-    delete dialog.data();
-    return confirmed && !chosen.isEmpty() ? chosen.first() : QString();
+    // "BT文件(*.torrent)|*.torrent" in the layout's description|pattern form.
+    return AskFileToSave(this, {QStringLiteral("保存BT文件"), QStringLiteral("BT文件(*.torrent)"),
+                                QStringLiteral("torrent"), fileName, folder});
 }
 
 void DetailWindow::subtitleCheck()

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
+#include "app/SaveFileDialog.h"
 #include "app/RowHeightHook.h"
 #include "app/WindowKeys.h"
 #include "app/WindowPlace.h"
@@ -17,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -245,26 +245,9 @@ void SubtitleWindow::downloadEnded()
 
 QString SubtitleWindow::askArchiveFile(const QString& fileName, const QString& folder)
 {
-    // Made for each download, so no dialog outlives its question.
-    QPointer<QFileDialog> dialog = new QFileDialog(this);
-    dialog->setObjectName(QStringLiteral("通用对话框1"));
-    dialog->setWindowTitle(QStringLiteral("保存字幕"));
-    // Qt's own dialog: the same on every desktop, and tests can drive it.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     // "压缩文件(*.rar)|*.rar" in the layout's description|pattern form.
-    dialog->setNameFilter(QStringLiteral("压缩文件(*.rar)"));
-    dialog->setDefaultSuffix(QStringLiteral("rar"));
-    dialog->setModal(true);
-    dialog->setDirectory(folder);
-    dialog->selectFile(fileName);
-    const bool confirmed = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return {};
-    const QStringList chosen = dialog->selectedFiles();
-    delete dialog.data();
-    return confirmed && !chosen.isEmpty() ? chosen.first() : QString();
+    return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.rar)"), QStringLiteral("rar"),
+                                fileName, folder});
 }
 
 void SubtitleWindow::closeEvent(QCloseEvent* event)

@@ -12,6 +12,7 @@
 #include "app/FilmDetailRun.h"
 #include "app/TorrentDownloadRun.h"
 #include "support/GuiWait.h"
+#include "support/TestDesktop.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
 
@@ -32,38 +33,14 @@ const std::string kTorrent =
     "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name5:a.mkv"
     "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') + "ee";
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class TorrentDownloadTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The desktop folder of the dialog: $HOME/Desktop with no user-dirs file.
-        home = new QTemporaryDir;
-        qputenv("HOME", home->path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home->path() + "/config").toUtf8());
-    }
-    static void TearDownTestSuite()
-    {
-        delete home;
-        home = nullptr;
-    }
+    static void SetUpTestSuite() { TestDesktop::SetUpHome(); }
+    static void TearDownTestSuite() { TestDesktop::TearDownHome(); }
 
     void SetUp() override
     {
-        QDir(desktop()).removeRecursively();  // each test starts with an empty desktop
-        QDir(home->path()).mkpath(QStringLiteral("Desktop"));
+        TestDesktop::EmptyDesktop();
         server.server().Post("/download1.php", [](const httplib::Request& req, httplib::Response& res) {
             if (req.body.find("id=7&") != std::string::npos)
                 res.set_content(kTorrent, "application/x-bittorrent");
@@ -136,18 +113,15 @@ protected:
         return bodies;
     }
 
-    static QString desktop() { return QDir(home->path()).filePath(QStringLiteral("Desktop")); }
-    QString onDesktop(const char* name) const { return QDir(desktop()).filePath(QString::fromUtf8(name)); }
+    static QString desktop() { return TestDesktop::desktop(); }
+    static QString onDesktop(const char* name) { return TestDesktop::onDesktop(name); }
 
-    static QTemporaryDir* home;
     QTemporaryDir runDir;
     QStringList opened;
     std::unique_ptr<MainWindow> main;
     DetailWindow* window = nullptr;
     LoopbackServer server;
 };
-
-QTemporaryDir* TorrentDownloadTest::home = nullptr;
 
 TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheUserSaid)
 {

@@ -25,30 +25,44 @@ inline CliResult RunCliWith(const std::vector<std::string>& args)
     return result;
 }
 
-// The rows of a TSV table (header line dropped), escapes undone.
-inline std::vector<std::vector<std::string>> TsvRows(const std::string& text)
-{
+// A TSV table read back: the header's names and each row's values, with the
+// escapes undone.
+struct Tsv {
+    std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
+};
+
+inline std::vector<std::string> SplitTsvLine(const std::string& line)
+{
+    std::vector<std::string> cells(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            cells.emplace_back();
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            const char e = line[++i];
+            cells.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+        } else {
+            cells.back() += line[i];
+        }
+    }
+    return cells;
+}
+
+inline Tsv ParseTsv(const std::string& text)
+{
+    Tsv tsv;
     std::istringstream in(text);
     std::string line;
-    bool header = true;
     while (std::getline(in, line)) {
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> cells(1);
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\t') {
-                cells.emplace_back();
-            } else if (line[i] == '\\' && i + 1 < line.size()) {
-                const char e = line[++i];
-                cells.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-            } else {
-                cells.back() += line[i];
-            }
-        }
-        rows.push_back(cells);
+        if (tsv.header.empty())
+            tsv.header = SplitTsvLine(line);
+        else
+            tsv.rows.push_back(SplitTsvLine(line));
     }
-    return rows;
+    return tsv;
+}
+
+inline std::vector<std::vector<std::string>> TsvRows(const std::string& text)
+{
+    return ParseTsv(text).rows;
 }

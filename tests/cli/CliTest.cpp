@@ -7,6 +7,7 @@
 #include "catalogue/SiteConfig.h"
 #include "app/HomeListRun.h"
 #include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "cli/CliTable.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
@@ -26,58 +27,11 @@
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
+using CliRun = CliResult;
 
-CliRun Cli(std::vector<std::string> args)
+CliRun Cli(const std::vector<std::string>& args)
 {
-    QStringList arguments{QStringLiteral("velmora-cli")};
-    for (const auto& a : args)
-        arguments << QString::fromStdString(a);
-    std::ostringstream out, err;
-    CliRun run;
-    run.status = RunCli(arguments, out, err, false);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
-// TSV: the header's names and each row's values, with the escapes undone.
-struct Tsv {
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
-};
-
-std::vector<std::string> SplitTsvLine(const std::string& line)
-{
-    std::vector<std::string> cells(1);
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\t') {
-            cells.emplace_back();
-        } else if (line[i] == '\\' && i + 1 < line.size()) {
-            const char e = line[++i];
-            cells.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-        } else {
-            cells.back() += line[i];
-        }
-    }
-    return cells;
-}
-
-Tsv ParseTsv(const std::string& text)
-{
-    Tsv tsv;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (tsv.header.empty())
-            tsv.header = SplitTsvLine(line);
-        else
-            tsv.rows.push_back(SplitTsvLine(line));
-    }
-    return tsv;
+    return RunCliWith(args);
 }
 
 class CliDemoTest : public ::testing::Test {

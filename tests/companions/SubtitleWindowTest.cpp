@@ -12,6 +12,7 @@
 #include "app/Workers.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
+#include "support/TestDesktop.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
@@ -52,38 +53,14 @@ const std::string kFailingResults = "<table>\n" + ResultItem("101", "好的", "1
                                     ResultItem("105", "网页", "3") + ResultItem("106", "空白", "4") +
                                     ResultItem("107", "丢失", "5") + "</table>\n";
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class SubtitleWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The desktop folder of the dialog: $HOME/Desktop with no user-dirs file.
-        home = new QTemporaryDir;
-        qputenv("HOME", home->path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home->path() + "/config").toUtf8());
-    }
-    static void TearDownTestSuite()
-    {
-        delete home;
-        home = nullptr;
-    }
+    static void SetUpTestSuite() { TestDesktop::SetUpHome(); }
+    static void TearDownTestSuite() { TestDesktop::TearDownHome(); }
 
     void SetUp() override
     {
-        QDir(desktop()).removeRecursively();
-        QDir(home->path()).mkpath(QStringLiteral("Desktop"));
+        TestDesktop::EmptyDesktop();
         main = std::make_unique<MainWindow>();
         main->show();
         main->move(120, 60);
@@ -158,15 +135,12 @@ protected:
         return all;
     }
 
-    static QString desktop() { return QDir(home->path()).filePath(QStringLiteral("Desktop")); }
-    static QString onDesktop(const char* name) { return QDir(desktop()).filePath(QString::fromUtf8(name)); }
+    static QString desktop() { return TestDesktop::desktop(); }
+    static QString onDesktop(const char* name) { return TestDesktop::onDesktop(name); }
 
-    static QTemporaryDir* home;
     std::unique_ptr<MainWindow> main;
     LoopbackServer site;
 };
-
-QTemporaryDir* SubtitleWindowTest::home = nullptr;
 
 template <class T = QWidget>
 T* Control(QWidget* window, const char* name)
