@@ -66,7 +66,7 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     parser.addOptions({help, version, json, output});
     AddSiteOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("home, search, detail or torrent"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands below"));
 
     const auto helpText = [&] {
         // The parser names whatever program file runs it; the tool has one name.
