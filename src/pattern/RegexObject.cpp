@@ -54,14 +54,22 @@ int64_t NowMs()
 // time it tries the pattern at a new start position. The match limit bounds
 // the work at one start position only; a pattern that does a little work at
 // every position of a long subject (quadratic in its length) stays under it
-// and is stopped here.
+// and is stopped here. The clock is read at every 16th start position only:
+// reading it at each one cost more than the match itself on a plain page, and
+// the work between two readings stays bounded by the match limit.
 struct Deadline {
     int64_t atMs;
+    uint32_t calls = 0;
 };
+
+constexpr uint32_t kClockEvery = 16;
 
 int CheckDeadline(pcre2_callout_block*, void* data)
 {
-    return NowMs() < static_cast<const Deadline*>(data)->atMs ? 0 : PCRE2_ERROR_CALLOUT;
+    auto* deadline = static_cast<Deadline*>(data);
+    if (++deadline->calls % kClockEvery != 0)
+        return 0;
+    return NowMs() < deadline->atMs ? 0 : PCRE2_ERROR_CALLOUT;
 }
 
 struct CodeFree { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
