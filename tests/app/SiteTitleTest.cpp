@@ -8,6 +8,7 @@
 #include "app/ReportList.h"
 #include "app/SiteTitle.h"
 #include "catalogue/SiteConfig.h"
+#include "demo/DemoSite.h"
 #include "support/GuiWait.h"
 
 #include <QHelpEvent>
@@ -154,6 +155,39 @@ TEST_F(TorrentTitleTest, TitlesFitTheListAndTheTooltipHasTheWholeTitle)
     EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), QString::fromUtf8(longTitle.c_str()));
     QToolTip::hideText();
     EXPECT_EQ(list->cell(3, kTorrentTitle), site);
+}
+
+} // namespace
+
+namespace {
+
+// The home page's red title, as the main window shows it after the loader
+// filled the list from the demo site.
+TEST(SiteTitleTest, TheMainWindowDrawsTheHomePagesRedTitle)
+{
+    DemoSite demo;
+    ASSERT_TRUE(demo.start());
+    SetSiteHosts({demo.host(), demo.host(), demo.host()});
+    MainWindow window;
+    window.show();
+    window.created();
+    ReportList* hot = window.filmList(0);
+    ASSERT_TRUE(WaitUntil([&] { return hot->rowCount() == 60; }));
+    int row = -1;
+    for (int r = 0; r < hot->rowCount(); ++r)
+        if (CarriesMarkup(hot->cell(r, kFilmTitle)))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = hot->model()->index(row, kFilmTitle);
+    const QImage drawn = hot->viewport()->grab(hot->visualRect(cell)).toImage();
+    // Some pixel of the title is the site's red.
+    bool red = false;
+    for (int y = 0; y < drawn.height() && !red; ++y)
+        for (int x = 0; x < drawn.width() && !red; ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            red = c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_TRUE(red);
 }
 
 } // namespace
