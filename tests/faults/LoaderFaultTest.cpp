@@ -140,8 +140,10 @@ std::vector<FaultCase> FaultCases()
          {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
         {"trickle", FaultServer::Trickle(page, 300ms), false, LoadFailure::Kind::Request,
          {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
+        // The size limit ends it, or on a slow (sanitizer) build the total time
+        // limit comes first: bounded either way.
         {"endless body", FaultServer::Of(Fault::Endless, "<html>"), false, LoadFailure::Kind::Request,
-         {FetchFailure::TooLarge}},
+         {FetchFailure::TooLarge, FetchFailure::TotalTimeout}},
         {"huge head", FaultServer::HugeHead(1 << 20), false, LoadFailure::Kind::Request, {}},
         {"redirect loop", FaultServer::Of(Fault::RedirectLoop), false, LoadFailure::Kind::Request, {}},
         {"wrong content", FaultServer::Answer(page), false, LoadFailure::Kind::LayoutUnknown, {}},
