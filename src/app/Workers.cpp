@@ -1,6 +1,7 @@
 #include "app/Workers.h"
 
 #include "app/WindowThread.h"
+#include "catalogue/LoaderCancel.h"
 
 #include <chrono>
 #include <list>
@@ -56,8 +57,7 @@ std::shared_ptr<FetchCancel> StartWorker(std::function<void()> routine)
 
 bool WorkerCancelled()
 {
-    auto token = FetchCancelScope::current();
-    return token && token->cancelled();
+    return LoaderCancelled();
 }
 
 int RunningWorkerCount()

@@ -1,6 +1,6 @@
 // What the windows say when a site fails: the reason as grey text in the empty
 // list (gone with the first row), the search's progress on its tab page, and
-// the spec'd notices unchanged.
+// the program's own notices unchanged.
 #include "app/DetailWindow.h"
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"

@@ -65,18 +65,7 @@ std::vector<std::string> CallerLines(const SentRequest& sent, const std::string&
     return rest;
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using fetchtest::ClosedPort;
 
 class InetFetchTest : public ::testing::Test {
 protected:
