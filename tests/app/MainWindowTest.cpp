@@ -2,6 +2,7 @@
 // refresh rules, notices and docking of the companion windows.
 #include "app/Companions.h"
 #include "app/MainWindow.h"
+#include "app/Workers.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "catalogue/SiteConfig.h"
@@ -177,21 +178,21 @@ TEST_F(MainWindowTest, RefreshEmptiesOnlyTheCurrentHomeListAndNeverTheSearchResu
 
     window->setCurrentPage(2);
     window->refresh();
-    PumpEvents(200);
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     EXPECT_EQ(window->filmList(0)->rowCount(), 3);
     EXPECT_EQ(window->filmList(1)->rowCount(), 3);
     EXPECT_EQ(window->filmList(2)->rowCount(), 3);
 
     window->setCurrentPage(1);
     window->refresh();
-    PumpEvents(200);
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     EXPECT_EQ(window->filmList(0)->rowCount(), 3);
     EXPECT_EQ(window->filmList(1)->rowCount(), 0);
     EXPECT_EQ(window->filmList(2)->rowCount(), 3);
 
     window->setCurrentPage(0);
     window->refresh();
-    PumpEvents(200);
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     EXPECT_EQ(window->filmList(0)->rowCount(), 0);
     EXPECT_EQ(window->filmList(2)->rowCount(), 3);
 }

@@ -3,6 +3,7 @@
 #include "app/ReportList.h"
 #include "app/RowHeightHook.h"
 #include "app/WindowThread.h"
+#include "support/GuiWait.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -62,13 +63,17 @@ TEST(RowHeightHookTest, AWorkerSeesTheHeightInEffectWhenItsCallReturns)
     window->show();
     QPointer<ReportList> guard(list);
     std::atomic<int> seen{0};
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         OnWindowThread(guard, [](ReportList* l) { RowHeightHook::setRowHeight(l, 25); });
         seen = OnWindowThread(guard, [](ReportList* l) { return FirstRowHeight(l); });
+        done = true;
     });
-    while (seen == 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool ended = WaitUntil([&] { return done.load(); });
+    if (!ended)
+        BeginWindowShutdown();  // releases the worker's waits so the test ends
     worker.join();
+    ASSERT_TRUE(ended);
     EXPECT_EQ(seen, 25);
 }
 

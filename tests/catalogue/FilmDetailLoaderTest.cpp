@@ -280,7 +280,7 @@ TEST_F(FilmDetailLoaderTest, ANewerFilmSupersedesARunStillLoading)
     selectFilm("3");
     DetailWindow* w = openAndWait();
     ASSERT_NE(w, nullptr);
-    PumpEvents(800);  // long enough for film 1's page to have arrived
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));  // film 1's run has ended too
 
     EXPECT_EQ(w->titleLine()->text(), QStringLiteral("又名： 星河  港口的信"));
     EXPECT_EQ(ListRows(w->torrentList(), {kTorrentTitle, kTorrentId}), (Rows{{"星河.mkv", "99"}}));

@@ -2,6 +2,7 @@
 // window: the 60/61 split, numbering, ratings paired by position, links that
 // do not count, refresh of one list, a newer run superseding an older one.
 #include "app/MainWindow.h"
+#include "app/Workers.h"
 #include "app/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "app/HomeListRun.h"
@@ -74,7 +75,7 @@ TEST_F(HomeListLoaderTest, FirstSixtyFilmsAreHotAndTheRestNew)
 {
     window->created();
     ASSERT_TRUE(listsHold(60, 1));
-    PumpEvents(100);
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
 
     const Rows hot = ListRows(window->filmList(0), kAllColumns);
     const std::string site = "http://" + server.host() + "/subject/";
@@ -104,7 +105,7 @@ TEST_F(HomeListLoaderTest, RefreshRefillsOnlyTheListItEmptied)
     window->refresh();
     EXPECT_EQ(window->filmList(0)->rowCount(), 0);
     ASSERT_TRUE(listsHold(60, 1));
-    PumpEvents(300);
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     EXPECT_EQ(window->filmList(0)->rowCount(), 60);
     EXPECT_EQ(window->filmList(1)->rowCount(), 1);
     EXPECT_EQ(ListRows(window->filmList(0), {kFilmNumber}).back()[0], "60");
@@ -118,7 +119,7 @@ TEST_F(HomeListLoaderTest, ANewerRunOfAListSupersedesAnOlderOneStillLoading)
     window->setCurrentPage(0);
     window->refresh();
     ASSERT_TRUE(listsHold(60, 1));
-    PumpEvents(1200);  // the late page arrived: it may fill only the list it still owns
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));  // the late page arrived: it may fill only the list it still owns
     EXPECT_EQ(window->filmList(0)->rowCount(), 60);
     EXPECT_EQ(window->filmList(1)->rowCount(), 1);
     EXPECT_EQ(server.requests().size(), 2u);
@@ -131,7 +132,8 @@ TEST(HomeListLoaderDeadSiteTest, AnUnreachableSiteLeavesTheListsAndShowsNothing)
     ReportList* hot = window.filmList(0);
     hot->setCell(hot->appendRow(), kFilmTitle, "kept");
     StartHomeListLoader(HomeListTarget::Both);
-    PumpEvents(500);
+    // The run has ended once the empty list names why.
+    ASSERT_TRUE(WaitUntil([&] { return !window.filmList(1)->emptyText().isEmpty(); }));
     EXPECT_EQ(hot->rowCount(), 1);
     EXPECT_EQ(window.filmList(1)->rowCount(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

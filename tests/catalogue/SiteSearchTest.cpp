@@ -3,6 +3,7 @@
 // continuous numbering, the nothing-found notice and a newer search
 // superseding an older one.
 #include "app/MainWindow.h"
+#include "app/Workers.h"
 #include "app/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
@@ -70,7 +71,7 @@ TEST_F(SiteSearchTest, EveryResultPageIsFetchedInOrderAndNumberedOn)
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
     EXPECT_EQ(window->currentPage(), 2);
     ASSERT_TRUE(WaitUntil([&] { return results->rowCount() == 6; }));
-    PumpEvents(100);
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
 
     const std::string site = "http://" + server.host() + "/subject/";
     const Rows rows = ListRows(results, {kFilmNumber, kFilmTitle, kFilmRating, kFilmLink});
@@ -126,7 +127,7 @@ TEST_F(SiteSearchTest, ANewerSearchSupersedesOneStillRunning)
     window->search();
     ReportList* results = window->filmList(2);
     ASSERT_TRUE(WaitUntil([&] { return results->rowCount() == 6; }));
-    PumpEvents(1500);  // the slow search's answer has come and gone
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));  // the slow search has ended too
     const Rows rows = ListRows(results, {kFilmNumber, kFilmTitle});
     ASSERT_EQ(rows.size(), 6u);
     for (const auto& row : rows)

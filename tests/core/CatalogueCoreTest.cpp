@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,43 @@ TEST(SiteSearchAhead, RowsArriveInPageOrderWhileLaterPagesAreFetchedAhead)
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets.size(), 9u);
     EXPECT_EQ(std::unique(targets.begin(), targets.end()), targets.end());
+}
+
+// Page 2's answer is held until the request for page 5 has arrived (or 3 s
+// passed): only a search that keeps later pages in flight while it waits for
+// page 2 sees page 2 at once.
+TEST(SiteSearchAhead, LaterPagesAreRequestedWhileAnEarlierOneIsStillOutstanding)
+{
+    static_assert(kSearchPagesAhead >= 4, "page 5 is in flight while page 2 is awaited");
+    std::mutex m;
+    std::condition_variable pageFiveCame;
+    bool sawPageFive = false;
+    bool pageTwoWaitedInVain = false;
+    LoopbackServer server;
+    server.server().Get("/s.php", [&](const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_param("PageNo")) {
+            res.set_content("<p>共5页</p>", "text/html; charset=utf-8");
+            return;
+        }
+        const int n = std::stoi(req.get_param_value("PageNo"));
+        std::unique_lock lock(m);
+        if (n == 5) {
+            sawPageFive = true;
+            pageFiveCame.notify_all();
+        } else if (n == 2 && !pageFiveCame.wait_for(lock, 3s, [&] { return sawPageFive; })) {
+            pageTwoWaitedInVain = true;
+        }
+        res.set_content("<p><span>x</span><a href=\"/subject/" + std::to_string(1000 + n) +
+                            ".html\" target=\"_blank\">Film " + std::to_string(n) + "</p>",
+                        "text/html; charset=utf-8");
+    });
+    server.start();
+    SearchRecorder port;
+    port.text = "x";
+    SiteSearch(server.host(), port);
+    EXPECT_EQ(port.pageOrder, (std::vector<int>{1, 2, 3, 4, 5}));
+    std::lock_guard lock(m);
+    EXPECT_FALSE(pageTwoWaitedInVain) << "page 5 was not requested while page 2 was outstanding";
 }
 
 TEST(SiteSearchAhead, PageCountIsCappedAndCannotOverflow)
