@@ -1,0 +1,66 @@
+// The one way a window runs long work: a run object owned by the window.
+//
+// start() runs a routine on a worker thread under a cancel token of its own.
+// The routine hands its results to the window thread with post(), which
+// queues them and returns at once; the worker never waits on the window.
+// A queued step runs on the window thread, in the order posted, only while
+// its run is still the window's newest and the run object (and so its
+// window) still exists; otherwise it is dropped unrun.
+//
+// Starting a run supersedes the one before it: the older run's request is
+// cancelled and its queued steps are dropped. Destroying the run object
+// (with its window) does the same. ended() tells the window that its newest
+// run is over, after every step it posted ran.
+//
+// Window thread only, but for RunContext, which the worker uses.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class FetchCancel;
+
+namespace window_run {
+struct State;
+}
+
+// The worker's side of one run. Cheap to copy.
+class RunContext {
+public:
+    // Queues `step` for the window thread (see above). False once the run is
+    // no longer current: the worker should wind down.
+    bool post(std::function<void()> step) const;
+    // On the worker: true while the run is current and not cancelled.
+    bool current() const;
+
+private:
+    friend class WindowRun;
+    explicit RunContext(std::shared_ptr<window_run::State> state) : state_(std::move(state)) {}
+    std::shared_ptr<window_run::State> state_;
+};
+
+class WindowRun : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowRun(QObject* window);
+    ~WindowRun() override;
+
+    // Cancels the run in flight, if any, and starts `routine` on a worker.
+    void start(std::function<void(const RunContext&)> routine);
+    // Cancels the run in flight; its queued steps are dropped and ended() is
+    // not emitted for it.
+    void cancel();
+    // True from start() until the newest run's worker ended and its steps ran.
+    bool running() const { return running_; }
+
+signals:
+    void ended();
+
+private:
+    void finish(const std::shared_ptr<window_run::State>& state);
+
+    std::shared_ptr<window_run::State> newest_;
+    bool running_ = false;
+};

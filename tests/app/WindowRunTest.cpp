@@ -1,0 +1,96 @@
+// The window's run object: steps reach the window thread in order without the
+// worker waiting; a superseded or orphaned run has no effect and is cancelled.
+#include "app/WindowRun.h"
+#include "app/Workers.h"
+#include "catalogue/LoaderCancel.h"
+#include "support/GuiWait.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowRunTest, StepsRunInOrderOnTheWindowThreadWhileTheWorkerGoesOn)
+{
+    QWidget window;
+    auto* run = new WindowRun(&window);
+    QSignalSpy ended(run, &WindowRun::ended);
+    std::vector<int> seen;
+    std::atomic<bool> workerDone{false};
+    QThread* const windowThread = QThread::currentThread();
+    bool allOnWindowThread = true;
+    run->start([&](const RunContext& ctx) {
+        for (int i = 1; i <= 3; ++i)
+            ctx.post([&, i] {
+                allOnWindowThread = allOnWindowThread && QThread::currentThread() == windowThread;
+                seen.push_back(i);
+            });
+        workerDone = true;
+    });
+    EXPECT_TRUE(run->running());
+    // The window thread serves nothing yet: the worker must still get through.
+    for (int i = 0; i < 500 && !workerDone; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(workerDone) << "the worker waited on the window thread";
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(allOnWindowThread);
+    EXPECT_FALSE(run->running());
+}
+
+TEST(WindowRunTest, ANewerRunSupersedesAndCancelsTheOlderOne)
+{
+    QWidget window;
+    auto* run = new WindowRun(&window);
+    QSignalSpy ended(run, &WindowRun::ended);
+    std::atomic<bool> olderCancelled{false};
+    std::vector<std::string> seen;
+    run->start([&](const RunContext& ctx) {
+        while (!LoaderCancelled())
+            std::this_thread::sleep_for(1ms);
+        olderCancelled = true;
+        EXPECT_FALSE(ctx.current());
+        EXPECT_FALSE(ctx.post([&] { seen.push_back("older"); }));
+    });
+    run->start([&](const RunContext& ctx) { ctx.post([&] { seen.push_back("newer"); }); });
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() == 1 && RunningWorkerCount() == 0; }));
+    PumpEvents(20);  // anything the older run could still have queued
+    EXPECT_TRUE(olderCancelled);
+    EXPECT_EQ(seen, (std::vector<std::string>{"newer"}));
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST(WindowRunTest, AClosedWindowDropsQueuedStepsAndCancelsItsRun)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* run = new WindowRun(window.get());
+    std::atomic<bool> posted{false}, cancelled{false};
+    int stepsRun = 0;
+    run->start([&](const RunContext& ctx) {
+        ctx.post([&] { ++stepsRun; });
+        posted = true;
+        while (!LoaderCancelled())
+            std::this_thread::sleep_for(1ms);
+        cancelled = true;
+        ctx.post([&] { ++stepsRun; });
+    });
+    while (!posted)
+        std::this_thread::sleep_for(1ms);
+    window.reset();  // the step queued before is still waiting for the window thread
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    PumpEvents(20);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(stepsRun, 0);
+}
+
+} // namespace
