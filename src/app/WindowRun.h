@@ -53,14 +53,14 @@ public:
     // not emitted for it.
     void cancel();
     // True from start() until the newest run's worker ended and its steps ran.
-    bool running() const { return running_; }
+    bool running() const { return newest_ != nullptr; }
 
 signals:
     void ended();
 
 private:
-    void finish(const std::shared_ptr<window_run::State>& state);
+    // Runs the newest run's queued steps; the worker's wake-up call.
+    Q_INVOKABLE void drain();
 
     std::shared_ptr<window_run::State> newest_;
-    bool running_ = false;
 };
