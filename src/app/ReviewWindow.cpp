@@ -125,7 +125,7 @@ void ReviewWindow::created()
                 RowHeightHook::setRowHeight(w->list(), 100);
         });
         ReviewsIntoWindow port(window, token);
-        ReviewLoader(catalogue, review, CurrentFilm::firstTorrentLink(), port);
+        ReviewLoader(catalogue, review, FilmIdFromTorrentLink(CurrentFilm::firstTorrentLink()), port);
     });
     ReviewThread = loader_;
 }

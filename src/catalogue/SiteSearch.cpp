@@ -5,7 +5,6 @@
 #include "web/Encodings.h"
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <future>
 #include <memory>
@@ -18,15 +17,22 @@ struct PageAnswer {
 };
 
 // The result pages in flight, oldest first. Their requests run under a token
-// of their own, cancelled when the search ends or its own run is cancelled.
+// of their own, cancelled when the search ends or when the run's own token is
+// (linked to it), so waiting for a page never outlasts a cancel.
 class PagesAhead {
 public:
-    explicit PagesAhead(const Text& host) : host_(host) {}
+    explicit PagesAhead(const Text& host) : host_(host), run_(FetchCancelScope::current())
+    {
+        if (run_)
+            run_->link(token_);
+    }
     ~PagesAhead()
     {
         token_->cancel();
         for (auto& page : inFlight_)
             page.wait();
+        if (run_)
+            run_->unlink(token_.get());
     }
 
     void request(const Text& keyword, int pageNo)
@@ -46,14 +52,7 @@ public:
     // meanwhile.
     bool next(PageAnswer& answer)
     {
-        std::future<PageAnswer>& oldest = inFlight_.front();
-        while (oldest.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-            if (LoaderCancelled()) {
-                token_->cancel();
-                return false;
-            }
-        }
-        answer = oldest.get();
+        answer = inFlight_.front().get();
         inFlight_.pop_front();
         return !LoaderCancelled();
     }
@@ -61,6 +60,7 @@ public:
 private:
     Text host_;
     std::shared_ptr<FetchCancel> token_ = std::make_shared<FetchCancel>();
+    std::shared_ptr<FetchCancel> run_;
     std::deque<std::future<PageAnswer>> inFlight_;
 };
 

@@ -169,7 +169,7 @@ int DetailCommand(CliContext& c, const QStringList& args)
     film.toULongLong(&numeric);
     Text url;
     if (numeric)
-        url = "http://" + c.hosts.catalogue + "/subject/" + film.toStdString() + ".html";
+        url = FilmDetailUrl(c.hosts.catalogue, film.toStdString());
     else if (film.startsWith(QStringLiteral("http://")) || film.startsWith(QStringLiteral("https://")))
         url = FromArgument(film);
     else {

@@ -119,9 +119,7 @@ int ReviewsCommand(CliContext& c, const QStringList& args)
         return kCliUsage;
     }
     ReviewsToTable port(c);
-    // The loader reads the film's id out of a torrent link of the detail page.
-    ReviewLoader(c.hosts.catalogue, c.hosts.review, "/download.php?id=" + FromArgument(args.first()) + "&uhash=",
-                 port);
+    ReviewLoader(c.hosts.catalogue, c.hosts.review, FromArgument(args.first()), port);
     port.table.finish();
     if (port.table.rows() > 0)
         return kCliFound;

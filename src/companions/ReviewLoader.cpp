@@ -1,32 +1,22 @@
 #include "companions/ReviewLoader.h"
 
+#include "catalogue/LoaderCancel.h"
+
 #include "web/Encodings.h"
 #include "web/InetFetch.h"
 #include "web/WinHttpFetch.h"
 
-namespace {
-
-bool RunCancelled()
+void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& filmId, ReviewPort& port)
 {
-    const auto token = FetchCancelScope::current();
-    return token && token->cancelled();
-}
-
-} // namespace
-
-void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& firstTorrentLink, ReviewPort& port)
-{
-    const Text filmId = FilmIdFromTorrentLink(firstTorrentLink);
-
     FetchReport jumpReport;
     const Text jumpPage = WinHttpFetchReported(JumpPageUrl(catalogueHost, filmId), jumpReport);
-    if (RunCancelled())
+    if (LoaderCancelled())
         return;
     const Text subjectId = ParseSubjectId(jumpPage, reviewHost);
 
     FetchReport commentReport;
     const Bytes commentBody = InetFetchReported(CommentPageUrl(reviewHost, subjectId), commentReport);
-    if (RunCancelled())
+    if (LoaderCancelled())
         return;
     const std::vector<ReviewRow> rows = ParseComments(Utf8ToAnsi(commentBody));
     if (!rows.empty()) {

@@ -3,8 +3,8 @@
 //
 // Steps, each taken whatever the one before gave (an empty id goes into the
 // next address as it is):
-//  1. the film's id on the catalogue site: the digits of "id=N&" in the film's
-//     first torrent link;
+//  1. the film's id on the catalogue site, as given (the detail window takes
+//     it from the film's first torrent link, FilmIdFromTorrentLink);
 //  2. the catalogue's jump page "/jumpto.php?aid=" + film id, fetched with
 //     WinHttpFetch (redirects followed, 30-second phases);
 //  3. the service's subject id: the first link of the review host's
@@ -38,6 +38,6 @@ public:
     virtual void failed(const LoadFailure& why) = 0;
 };
 
-// Any thread. Hosts are "host" or "host:port"; `firstTorrentLink` is the
-// address CurrentFilm keeps (site-relative; may be empty).
-void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& firstTorrentLink, ReviewPort& port);
+// Any thread. Hosts are "host" or "host:port"; `filmId` is the film's id on
+// the catalogue (digits; may be empty).
+void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& filmId, ReviewPort& port);

@@ -19,11 +19,40 @@ FetchCancel::FetchCancel() : waiters_(std::make_unique<Waiters>()) {}
 FetchCancel::~FetchCancel() = default;
 
 void FetchCancel::cancel() {
-    // The flag is set under the lock so that add() either sees it or its
-    // request is woken here.
+    std::vector<std::weak_ptr<FetchCancel>> children;
+    {
+        // The flag is set under the lock so that add() and link() either see
+        // it or are woken here.
+        std::lock_guard<std::mutex> lock(waiters_->mutex);
+        waiters_->cancelled.store(true);
+        for (CURLM* multi : waiters_->multis) curl_multi_wakeup(multi);
+        children.swap(waiters_->children);
+    }
+    // Outside the lock: a child may be linked to further switches.
+    for (const auto& weak : children)
+        if (auto child = weak.lock()) child->cancel();
+}
+
+void FetchCancel::link(const std::shared_ptr<FetchCancel>& child) {
+    {
+        std::lock_guard<std::mutex> lock(waiters_->mutex);
+        if (!waiters_->cancelled.load()) {
+            waiters_->children.push_back(child);
+            return;
+        }
+    }
+    child->cancel();
+}
+
+void FetchCancel::unlink(const FetchCancel* child) {
     std::lock_guard<std::mutex> lock(waiters_->mutex);
-    waiters_->cancelled.store(true);
-    for (CURLM* multi : waiters_->multis) curl_multi_wakeup(multi);
+    auto& c = waiters_->children;
+    c.erase(std::remove_if(c.begin(), c.end(),
+                           [child](const std::weak_ptr<FetchCancel>& w) {
+                               auto p = w.lock();
+                               return !p || p.get() == child;
+                           }),
+            c.end());
 }
 
 bool FetchCancel::cancelled() const { return waiters_->cancelled.load(); }

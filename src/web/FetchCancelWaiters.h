@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct FetchCancel::Waiters {
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::vector<CURLM*> multis;
+    std::vector<std::weak_ptr<FetchCancel>> children;
 
     // Registers a request about to run; false (nothing registered) when the
     // token is already cancelled, so the request must not start.

@@ -111,6 +111,12 @@ public:
     void cancel();
     bool cancelled() const;
 
+    // Cancelling this switch cancels `child` too (at once when this one is
+    // already cancelled), until unlink(). For work a loader runs on threads
+    // of its own under a switch of their own.
+    void link(const std::shared_ptr<FetchCancel>& child);
+    void unlink(const FetchCancel* child);
+
     struct Waiters;  // the requests to wake; private to the request routine
 
 private:

@@ -99,7 +99,7 @@ TEST_F(ReviewLoaderTest, FollowsTheTwoHopsAndHandsOverOneRowPerCommentByPosition
 {
     serve(kJump, TwentyComments());
     Seen seen;
-    ReviewLoader(catalogue.host(), review.host(), "/download.php?id=12345&uhash=1b20", seen);
+    ReviewLoader(catalogue.host(), review.host(), "12345", seen);
 
     EXPECT_EQ(Targets(catalogue), std::vector<std::string>{"/jumpto.php?aid=12345"});
     EXPECT_EQ(Targets(review), std::vector<std::string>{"/subject/1292052/comments?sort=new_score"});
@@ -149,7 +149,7 @@ TEST_F(ReviewLoaderTest, EmptyIdsGoIntoTheNextAddressAsTheyAre)
         ownCatalogue.start();
         ownReview.start();
         Seen seen;
-        ReviewLoader(ownCatalogue.host(), ownReview.host(), c.link, seen);
+        ReviewLoader(ownCatalogue.host(), ownReview.host(), FilmIdFromTorrentLink(c.link), seen);
         EXPECT_EQ(Targets(ownCatalogue), std::vector<std::string>{c.jumpTarget});
         ASSERT_EQ(Targets(ownReview).size(), 1u);
         if (std::string(c.name) == "no subject link") {
@@ -172,7 +172,7 @@ TEST_F(ReviewLoaderTest, TheJumpPageIsReadAfterItsRedirects)
     serve(kJump, TwentyComments());
     // The link is found on the page the redirect leads to.
     Seen seen;
-    ReviewLoader(catalogue.host(), review.host(), "id=1&", seen);
+    ReviewLoader(catalogue.host(), review.host(), "1", seen);
     EXPECT_EQ(Targets(catalogue), (std::vector<std::string>{"/jumpto.php?aid=1", "/film/1/douban"}));
     ASSERT_EQ(seen.batches.size(), 1u);
     EXPECT_EQ(seen.batches[0].size(), 20u);
@@ -207,7 +207,7 @@ TEST_F(ReviewLoaderTest, ACommentPageOfAnotherLayoutOrAFailedOneSaysWhy)
         ownCatalogue.start();
         ownReview.start();
         Seen seen;
-        ReviewLoader(ownCatalogue.host(), ownReview.host(), "id=3&", seen);
+        ReviewLoader(ownCatalogue.host(), ownReview.host(), "3", seen);
         EXPECT_TRUE(seen.batches.empty());
         ASSERT_EQ(seen.failures.size(), 1u);
         EXPECT_EQ(seen.failures[0].kind, c.kind);
@@ -225,7 +225,7 @@ TEST_F(ReviewLoaderTest, ARefusedCatalogueIsTheReason)
         closedPort = gone.port();
     }
     Seen seen;
-    ReviewLoader("127.0.0.1:" + std::to_string(closedPort), review.host(), "id=3&", seen);
+    ReviewLoader("127.0.0.1:" + std::to_string(closedPort), review.host(), "3", seen);
     // The comment page is still asked for, with the empty subject id.
     EXPECT_EQ(Targets(review), std::vector<std::string>{"/subject//comments?sort=new_score"});
     ASSERT_EQ(seen.failures.size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(ReviewLoaderTest, ACancelledLoadEndsItsStalledJumpPageAndGoesNoFurther)
     Seen seen;
     auto run = std::async(std::launch::async, [&] {
         FetchCancelScope scope(token);
-        ReviewLoader(silent.host(), review.host(), "id=3&", seen);
+        ReviewLoader(silent.host(), review.host(), "3", seen);
     });
     ASSERT_TRUE(silent.waitForRequests(1, std::chrono::seconds(10)));
     token->cancel();

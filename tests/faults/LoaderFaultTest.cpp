@@ -108,7 +108,7 @@ const std::vector<Loader>& Loaders()
         {"reviews", "/jumpto.php",
          [](const Text& host) {
              ReviewOutcome p;
-             ReviewLoader(host, host, "/download.php?id=5&uhash=u", p);
+             ReviewLoader(host, host, "5", p);
              return p.o;
          }},
     };

@@ -7,5 +7,12 @@
 struct FilmRow {
     Text title;   // as the site shows it (home page: markup inside the link kept)
     Text rating;  // Douban rating text as captured; empty when the page had none for this row
-    Text url;     // "http://" + catalogue host + "/subject/" + numeric id + ".html"
+    Text url;     // the film's detail page, FilmDetailUrl
 };
+
+// The detail page of film `filmId` (digits) on the catalogue:
+// "http://" + host + "/subject/" + id + ".html".
+inline Text FilmDetailUrl(const Text& catalogueHost, const Text& filmId)
+{
+    return "http://" + catalogueHost + "/subject/" + filmId + ".html";
+}

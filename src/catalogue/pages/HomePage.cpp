@@ -39,7 +39,7 @@ std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
         FilmRow row;
         row.title = films.subMatchText(i, 2);
         row.rating = ratings.subMatchText(i, 1);
-        row.url = "http://" + catalogueHost + "/subject/" + films.subMatchText(i, 1) + ".html";
+        row.url = FilmDetailUrl(catalogueHost, films.subMatchText(i, 1));
         rows.push_back(std::move(row));
     }
     return rows;

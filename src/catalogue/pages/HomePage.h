@@ -13,5 +13,5 @@ Text HomePageUrl(const Text& catalogueHost);
 // "</a>" is followed at once by a carriage return. Rating i is paired with film
 // i by position alone (empty when the page has fewer ratings), so a rating the
 // page writes without a point moves every later rating one row up.
-// url = "http://" + host + "/subject/" + id + ".html". An empty page gives no row.
+// url = FilmDetailUrl(host, id). An empty page gives no row.
 std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost);

@@ -83,7 +83,7 @@ std::vector<FilmRow> ParseSearchResults(const Text& resultPage, const Text& cata
     for (int j = 1; j <= count; ++j) {
         FilmRow row;
         row.title = CleanTitle(results.subMatchText(j, 2));
-        row.url = "http://" + catalogueHost + "/subject/" + results.subMatchText(j, 1) + ".html";
+        row.url = FilmDetailUrl(catalogueHost, results.subMatchText(j, 1));
         row.rating = scores.subMatchText(j, 1) + scores.subMatchText(j, 2) + scores.subMatchText(j, 3);
         rows.push_back(std::move(row));
     }
