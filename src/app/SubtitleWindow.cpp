@@ -276,5 +276,5 @@ void OpenSubtitleWindow()
 
 QString ProposedSubtitleFileName(const Text& siteTitle)
 {
-    return ToQString(FileNameOfTitle(siteTitle));
+    return ToQString(FileNameOfTitle(siteTitle, "rar"));
 }

@@ -15,8 +15,8 @@
 // It reads the subtitle's page; a page that fails or has no download link
 // gives notice 9 before any dialog. Otherwise the window's file dialog
 // 通用对话框1 (save style, filter "压缩文件(*.rar)", default suffix "rar")
-// proposes the row's plain title (markup removed, entities decoded, "/" and
-// "\" as "_") in the desktop folder; on confirmation the archive is fetched
+// proposes the row's title as a safe file name (ProposedSubtitleFileName) in
+// the desktop folder; on confirmation the archive is fetched
 // and written completely or not at all: an answer that is not an archive gives
 // notice 9 and a failed write notice 8, each leaving every file as it was.
 //
@@ -97,5 +97,6 @@ private:
 void OpenSubtitleWindow();
 
 // The file name the dialog proposes for a title as the site writes it: the
-// plain title with each path separator ("/" or "\") replaced by "_".
+// plain title made a safe name that ends in ".rar", the site's usual archive
+// (FileNameOfTitle); empty when the title leaves no name.
 QString ProposedSubtitleFileName(const Text& siteTitle);

@@ -152,7 +152,7 @@ void StopTorrentDownload()
 
 QString ProposedTorrentFileName(const Text& filmTitle)
 {
-    return ToQString(FileNameOfTitle(filmTitle));
+    return ToQString(FileNameOfTitle(filmTitle, "torrent"));
 }
 
 void SetFileOpenerForTests(std::function<void(const QString&)> opener)

@@ -132,7 +132,7 @@ TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheU
     pressDownload();
 
     ASSERT_TRUE(offer.seen);
-    EXPECT_EQ(offer.fileName, QStringLiteral("雾港_来信"));
+    EXPECT_EQ(offer.fileName, QStringLiteral("雾港_来信.torrent"));
     EXPECT_EQ(offer.folder, desktop());
     EXPECT_EQ(offer.filter, QStringLiteral("BT文件(*.torrent)"));
     EXPECT_EQ(offer.suffix, QStringLiteral("torrent"));
@@ -154,7 +154,7 @@ TEST_F(TorrentDownloadTest, TheOfferedNameIsTheTitleSelectedOnMainWindowsCurrent
         bool selected;
         const char* offered;
     };
-    const Case cases[] = {{1, true, "北纬_三十度"}, {0, true, "雾港_来信"}, {2, false, ""}};
+    const Case cases[] = {{1, true, "北纬_三十度.torrent"}, {0, true, "雾港_来信.torrent"}, {2, false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         main->setCurrentPage(c.page);
@@ -337,12 +337,13 @@ TEST_F(TorrentDownloadTest, AStalledSiteNeitherFreezesTheWindowsNorOutlivesTheWi
     window = nullptr;  // deleted on close
 }
 
-TEST(ProposedTorrentFileNameTest, MarkupGoesAndPathSeparatorsBecomeUnderscores)
+TEST(ProposedTorrentFileNameTest, MarkupGoesAndTheNameIsATorrentFile)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"雾港来信", "雾港来信"}, {"AC/DC", "AC_DC"}, {"a\\b/c", "a_b_c"}, {"", ""}, {"..", ".."},
+        {"雾港来信", "雾港来信.torrent"}, {"AC/DC", "AC_DC.torrent"}, {"a\\b/c", "a_b_c.torrent"}, {"", ""},
+        {"..", ""},
         // The home page's markup never reaches the file name; the list keeps it.
-        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者"}, {"A &amp; B", "A & B"}};
+        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者.torrent"}, {"A &amp; B", "A & B.torrent"}};
     for (const auto& [title, name] : cases)
         EXPECT_EQ(ProposedTorrentFileName(Gbk(title)), QString::fromUtf8(name)) << title;
 }

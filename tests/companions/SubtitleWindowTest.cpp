@@ -351,7 +351,7 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
         EXPECT_EQ(answers.unexpected(), 0);
         ASSERT_TRUE(offer.seen);
         // The row's title with its markup decoded and its separator made safe.
-        EXPECT_EQ(offer.fileName, QStringLiteral("A.Piano_Desert & 简体"));
+        EXPECT_EQ(offer.fileName, QStringLiteral("A.Piano_Desert & 简体.rar"));
         EXPECT_EQ(offer.folder, desktop());
         EXPECT_EQ(offer.filter, QStringLiteral("压缩文件(*.rar)"));
         EXPECT_EQ(offer.suffix, QStringLiteral("rar"));
@@ -375,7 +375,7 @@ TEST_F(SubtitleWindowTest, CancellingTheDialogFetchesAndWritesNothing)
     window->downloadButton()->click();
     waitForDownload(window);
     ASSERT_TRUE(offer.seen);
-    EXPECT_EQ(offer.fileName, QStringLiteral("沙漠里的钢琴 中英双字"));
+    EXPECT_EQ(offer.fileName, QStringLiteral("沙漠里的钢琴 中英双字.rar"));
     EXPECT_EQ(targets().back(), "/detail/101.html");  // the page, never the archive
     EXPECT_TRUE(QDir(desktop()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -468,7 +468,7 @@ TEST_F(SubtitleWindowTest, AFileThatCannotBeWrittenGivesNoticeEight)
 
 TEST(ProposedSubtitleFileName, IsThePlainTitleWithSafeSeparators)
 {
-    EXPECT_EQ(ProposedSubtitleFileName(Gbk("<b>雾港</b>来信 1/2\\3 &amp; &#26143;")), QStringLiteral("雾港来信 1_2_3 & 星"));
+    EXPECT_EQ(ProposedSubtitleFileName(Gbk("<b>雾港</b>来信 1/2\\3 &amp; &#26143;")), QStringLiteral("雾港来信 1_2_3 & 星.rar"));
 }
 
 } // namespace
