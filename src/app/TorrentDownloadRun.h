@@ -9,7 +9,8 @@
 //  - rows but none selected: notice 6 (modal), nothing else;
 //  - the dialog proposes the film title selected on MainWindow's current page
 //    at that moment as a safe file name ending in ".torrent" (FileNameOfTitle),
-//    in the user's desktop folder; cancelled: nothing is sent;
+//    in the user's desktop folder (SaveFolder); the name the user confirms
+//    always ends in ".torrent" (AskFileToSave); cancelled: nothing is sent;
 //  - the selected row is read again (none any more: notice 6) and its id and
 //    uhash are posted as they stand;
 //  - an answer that is not a torrent file (a failed request, an error page)

@@ -168,6 +168,78 @@ TEST_F(TorrentDownloadTest, TheOfferedNameIsTheTitleSelectedOnMainWindowsCurrent
     EXPECT_TRUE(postedBodies().empty());  // a cancelled dialog sends nothing
 }
 
+TEST_F(TorrentDownloadTest, TheNameTheUserConfirmsEndsInTorrent)
+{
+    struct Case {
+        const char* typed;
+        const char* saved;
+        bool exists;  // the saved name is taken: the dialog asks about that file
+    };
+    // Qt's own default suffix goes only to a name without a dot.
+    const Case cases[] = {
+        {"The.Matrix.1999.1080p", "The.Matrix.1999.1080p.torrent", false},
+        {"film.desktop", "film.desktop.torrent", false},
+        {"upper.TORRENT", "upper.TORRENT", false},
+        {"film.v2", "film.v2.torrent", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TestDesktop::EmptyDesktop();
+        if (c.exists)
+            WriteFile(onDesktop(c.saved), "the user's old file");
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(nullptr, onDesktop(c.typed)));
+        if (c.exists)
+            answers.then(ConfirmReplace());
+        pressDownload();
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(c.saved)});
+        EXPECT_EQ(FileBytes(onDesktop(c.saved)).toStdString(), kTorrent);
+    }
+}
+
+TEST_F(TorrentDownloadTest, TheDialogOpensOnTheDesktopElseTheDownloadFolderNeverHome)
+{
+    const QString home = QDir::homePath();
+    const QString downloads = QDir(home).filePath(QStringLiteral("Downloads"));
+    const QString userDirs = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("user-dirs.dirs"));
+    struct Case {
+        const char* what;
+        bool desktopFolder;
+        const char* userDirsFile;  // nullptr: none
+        QString folder;
+    };
+    const Case cases[] = {
+        {"a desktop folder", true, nullptr, desktop()},
+        {"no desktop folder", false, nullptr, downloads},
+        {"a desktop that is the home folder", true, "XDG_DESKTOP_DIR=\"$HOME/\"\n", downloads},
+        {"desktop and downloads both the home folder", true,
+         "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\n", downloads},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(downloads).removeRecursively();
+        if (!c.desktopFolder)
+            QDir(desktop()).removeRecursively();
+        QDir().mkpath(QFileInfo(userDirs).path());
+        QFile::remove(userDirs);
+        if (c.userDirsFile)
+            WriteFile(userDirs, c.userDirsFile);
+        DialogOffer offer;
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(&offer, {}));
+        pressDownload();
+        ASSERT_TRUE(offer.seen);
+        EXPECT_EQ(offer.folder, c.folder);
+        EXPECT_NE(offer.folder, home);
+        EXPECT_TRUE(QFileInfo(offer.folder).isDir());
+        QFile::remove(userDirs);
+        TestDesktop::EmptyDesktop();
+    }
+    QDir(downloads).removeRecursively();
+}
+
 TEST_F(TorrentDownloadTest, TheSettingDecidesWhetherTheSavedFileIsOpened)
 {
     struct Case {
