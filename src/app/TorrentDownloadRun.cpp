@@ -15,6 +15,7 @@
 #include "catalogue/pages/PlainTitle.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QPointer>
 #include <QUrl>
 
@@ -108,7 +109,7 @@ void TorrentDownload(const QPointer<MainWindow>& main, const QPointer<DetailWind
         ShowNotice(kNoticeDownloadFailed, true);
         return;
     }
-    if (!SaveFileWhole(path.toStdString(), fetched.torrent)) {
+    if (!SaveFileWhole(QFile::encodeName(path).toStdString(), fetched.torrent)) {
         ShowNotice(kNoticeSaveFailed, true);
         return;
     }
