@@ -151,9 +151,8 @@ bool SaveFileWhole(const std::string& path, const Bytes& bytes, std::string* why
 {
     QSaveFile file(QString::fromStdString(path));
     // Uncommitted, the temporary file is discarded and the target left alone.
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                       file.commit();
+    const auto size = static_cast<qint64>(bytes.size());
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size && file.commit();
     if (!saved && whyNot)
         *whyNot = file.errorString().toStdString();
     return saved;

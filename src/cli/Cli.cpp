@@ -59,7 +59,9 @@ QString ArgumentText(const std::string& bytes)
     QString text;
     for (size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        // The length its lead byte announces; 0 for a byte that leads nothing.
+        const size_t length =
+            lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
         const QByteArrayView character(bytes.data() + i, static_cast<qsizetype>(std::min(length, bytes.size() - i)));
         if (length != 0 && static_cast<size_t>(character.size()) == length && character.isValidUtf8()) {
             text += QString::fromUtf8(character);
