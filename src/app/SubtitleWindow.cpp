@@ -12,25 +12,25 @@
 #include "app/WindowThread.h"
 #include "app/Workers.h"
 #include "catalogue/SiteConfig.h"
+#include "catalogue/TorrentDownload.h"
 #include "catalogue/pages/PlainTitle.h"
 #include "companions/SubtitleDownload.h"
 #include "companions/SubtitleSearch.h"
 
 #include <QCloseEvent>
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
-QString DesktopFolder()
+// The archives a subtitle comes in; the dialog takes a name ending in any of them.
+const QStringList& ArchiveSuffixes()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // A desktop without its folder (a bare session): the home folder instead.
-    return QDir(desktop).exists() ? desktop : QDir::homePath();
+    static const QStringList suffixes{QStringLiteral("rar"), QStringLiteral("zip"), QStringLiteral("7z")};
+    return suffixes;
 }
 
 bool Cancelled(const std::shared_ptr<FetchCancel>& token)
@@ -90,23 +90,33 @@ public:
 
     bool chooseTarget() override
     {
-        const QString folder = DesktopFolder();
+        const QString folder = SaveFolder();
         path_ = OnWindowThread(window_, [&](SubtitleWindow* w) {
             return Cancelled(token_) ? QString() : w->askArchiveFile(proposedName_, folder);
         });
         return !path_.isEmpty();
     }
 
+    // The archive's type is known only now: the chosen name gets its real
+    // extension ("a.rar" for a ZIP becomes "a.zip"). A name so changed that
+    // is taken already is asked about again, so no file is replaced that the
+    // user was not asked about.
     void save(const Bytes& archive) override
     {
         if (Cancelled(token_))
             return;
-        QSaveFile file(path_);
-        const auto size = static_cast<qint64>(archive.size());
-        // Uncommitted, the temporary file is dropped and the target left as it was.
-        if (file.open(QIODevice::WriteOnly) && file.write(archive.data(), size) == size && file.commit())
-            return;
-        tell(kNoticeSaveFailed);
+        const QString suffix = QString::fromStdString(SubtitleArchiveExtension(archive));
+        QString target = PathWithSuffix(path_, suffix, ArchiveSuffixes());
+        const QFileInfo taken(target);
+        if (target != path_ && (taken.exists() || taken.isSymLink())) {
+            target = OnWindowThread(window_, [&](SubtitleWindow* w) {
+                return Cancelled(token_) ? QString() : w->askArchiveFile(taken.fileName(), taken.path(), suffix);
+            });
+            if (target.isEmpty())
+                return;
+        }
+        if (!SaveFileWhole(QFile::encodeName(target).toStdString(), archive))
+            tell(kNoticeSaveFailed);
     }
 
     void failed(const LoadFailure&) override { tell(kNoticeSubtitleFailed); }
@@ -243,10 +253,13 @@ void SubtitleWindow::downloadEnded()
     download_->setEnabled(true);
 }
 
-QString SubtitleWindow::askArchiveFile(const QString& fileName, const QString& folder)
+QString SubtitleWindow::askArchiveFile(const QString& fileName, const QString& folder, const QString& suffix)
 {
     // "压缩文件(*.rar)|*.rar" in the layout's description|pattern form.
-    return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.rar)"), QStringLiteral("rar"),
+    if (suffix.isEmpty())
+        return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.rar)"), QStringLiteral("rar"),
+                                    fileName, folder, ArchiveSuffixes()});
+    return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.%1)").arg(suffix), suffix,
                                 fileName, folder});
 }
 
@@ -276,5 +289,5 @@ void OpenSubtitleWindow()
 
 QString ProposedSubtitleFileName(const Text& siteTitle)
 {
-    return ToQString(FileNameOfTitle(siteTitle));
+    return ToQString(FileNameOfTitle(siteTitle, "rar"));
 }

@@ -15,10 +15,13 @@
 // It reads the subtitle's page; a page that fails or has no download link
 // gives notice 9 before any dialog. Otherwise the window's file dialog
 // 通用对话框1 (save style, filter "压缩文件(*.rar)", default suffix "rar")
-// proposes the row's plain title (markup removed, entities decoded, "/" and
-// "\" as "_") in the desktop folder; on confirmation the archive is fetched
-// and written completely or not at all: an answer that is not an archive gives
-// notice 9 and a failed write notice 8, each leaving every file as it was.
+// proposes the row's title as a safe file name (ProposedSubtitleFileName) in
+// the desktop folder (SaveFolder); on confirmation the archive is fetched and
+// written completely or not at all, under the name confirmed with the
+// extension of the archive's real type (RAR, ZIP or 7z by its first bytes;
+// when that name is taken, the dialog asks again): an answer that is not an
+// archive gives notice 9 and a failed write notice 8, each leaving every file
+// as it was.
 //
 // Closing the window (its button or the window manager) deletes it and ends
 // its search and download at once; a search or download ended that way shows
@@ -68,9 +71,11 @@ public:
     bool downloading() const { return downloadRunning_ != nullptr; }
 
     // Asks in the window's file dialog, modally, where an archive goes,
-    // proposing `fileName` in `folder`. The chosen path, or an empty string
-    // when the user cancelled.
-    QString askArchiveFile(const QString& fileName, const QString& folder);
+    // proposing `fileName` in `folder`: an archive of any type before its
+    // download (the name the user confirms ends in ".rar", ".zip" or ".7z"),
+    // or of the type `suffix` once it is known. The chosen path, or an empty
+    // string when the user cancelled.
+    QString askArchiveFile(const QString& fileName, const QString& folder, const QString& suffix = {});
 
 public slots:
     // "下载选中", a double click or Enter on the list.
@@ -97,5 +102,6 @@ private:
 void OpenSubtitleWindow();
 
 // The file name the dialog proposes for a title as the site writes it: the
-// plain title with each path separator ("/" or "\") replaced by "_".
+// plain title made a safe name that ends in ".rar", the site's usual archive
+// (FileNameOfTitle); empty when the title leaves no name.
 QString ProposedSubtitleFileName(const Text& siteTitle);

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
+#include "app/SaveFileDialog.h"
 #include "app/SettingsFile.h"
 #include "app/WindowThread.h"
 #include "app/Workers.h"
@@ -14,9 +15,8 @@
 #include "catalogue/pages/PlainTitle.h"
 
 #include <QDesktopServices>
-#include <QDir>
+#include <QFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <mutex>
@@ -65,13 +65,6 @@ Text SelectedFilmTitle(const QPointer<MainWindow>& main)
     return OnWindowThread(main, [](MainWindow* m) { return m->selectedFilmCell(kFilmTitle); });
 }
 
-QString DesktopFolder()
-{
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // A desktop without its folder (a bare session): the home folder instead.
-    return QDir(desktop).exists() ? desktop : QDir::homePath();
-}
-
 void TorrentDownload(const QPointer<MainWindow>& main, const QPointer<DetailWindow>& window)
 {
     const TorrentSelection before = ReadSelection(window);
@@ -83,7 +76,7 @@ void TorrentDownload(const QPointer<MainWindow>& main, const QPointer<DetailWind
     }
 
     const QString name = ProposedTorrentFileName(SelectedFilmTitle(main));
-    const QString folder = DesktopFolder();
+    const QString folder = SaveFolder();
     const QString path = OnWindowThread(window, [&](DetailWindow* w) { return w->askTorrentFile(name, folder); });
     if (path.isEmpty())
         return;
@@ -116,7 +109,7 @@ void TorrentDownload(const QPointer<MainWindow>& main, const QPointer<DetailWind
         ShowNotice(kNoticeDownloadFailed, true);
         return;
     }
-    if (!SaveFileWhole(path.toStdString(), fetched.torrent)) {
+    if (!SaveFileWhole(QFile::encodeName(path).toStdString(), fetched.torrent)) {
         ShowNotice(kNoticeSaveFailed, true);
         return;
     }
@@ -152,7 +145,7 @@ void StopTorrentDownload()
 
 QString ProposedTorrentFileName(const Text& filmTitle)
 {
-    return ToQString(FileNameOfTitle(filmTitle));
+    return ToQString(FileNameOfTitle(filmTitle, "torrent"));
 }
 
 void SetFileOpenerForTests(std::function<void(const QString&)> opener)

@@ -8,8 +8,9 @@
 //  - an empty torrent list: returns silently;
 //  - rows but none selected: notice 6 (modal), nothing else;
 //  - the dialog proposes the film title selected on MainWindow's current page
-//    at that moment, its markup removed ("/" and "\" replaced by "_"), in the
-//    user's desktop folder; cancelled: nothing is sent;
+//    at that moment as a safe file name ending in ".torrent" (FileNameOfTitle),
+//    in the user's desktop folder (SaveFolder); the name the user confirms
+//    always ends in ".torrent" (AskFileToSave); cancelled: nothing is sent;
 //  - the selected row is read again (none any more: notice 6) and its id and
 //    uhash are posted as they stand;
 //  - an answer that is not a torrent file (a failed request, an error page)
@@ -40,7 +41,8 @@ bool TorrentDownloadRunning();
 void StopTorrentDownload();
 
 // The name the dialog proposes for a film title: the title as the list shows
-// it, markup removed, with each path separator ("/" or "\") replaced by "_".
+// it, markup removed, made a safe name that ends in ".torrent" (FileNameOfTitle);
+// empty when the title leaves no name.
 QString ProposedTorrentFileName(const Text& filmTitle);
 
 // Tests: replaces what opens a saved file (normally the desktop's default

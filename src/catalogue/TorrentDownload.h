@@ -21,7 +21,13 @@ struct TorrentFetch {
 // usable torrent file (IsTorrentFile).
 TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text& uhash);
 
-// Writes `bytes` as the whole file `path` (a local path, UTF-8): completely or
-// not at all; an existing file is replaced only by a complete new one and is
-// left as it was when writing fails. Any thread.
-bool SaveFileWhole(const std::string& path, const Bytes& bytes);
+// Writes `bytes` as the whole file `path`: completely or not at all; an
+// existing file is replaced only by a complete new one (with its permissions)
+// and is left as it was when writing fails. `path` is the name as the system
+// takes it: on Unix its bytes as they are, UTF-8 or not (QFile::encodeName of
+// a QString path); on Windows UTF-8. Symbolic links are followed: the file a
+// link names is written, the link stays. A path that names a device, a pipe or
+// a terminal (/dev/stdout) is written into, as it cannot be replaced. False
+// when the file cannot be written; `whyNot`, when given, then receives the
+// system's reason in words ("Is a directory"). Any thread.
+bool SaveFileWhole(const std::string& path, const Bytes& bytes, std::string* whyNot = nullptr);

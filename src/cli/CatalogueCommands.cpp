@@ -17,8 +17,14 @@ Text FromArgument(const QString& argument)
 
 int CliFail(CliContext& c, const LoadFailure& why)
 {
-    c.err << GbkToUtf8(DescribeLoadFailure(why)) << '\n';
+    c.err << TsvEscape(GbkToUtf8(DescribeLoadFailure(why))) << '\n';
     return kCliSiteFailure;
+}
+
+int CliFileFail(CliContext& c, const std::string& reason)
+{
+    c.err << "cannot write " << c.outputFile << ": " << reason << '\n';
+    return kCliFileError;
 }
 
 // home ------------------------------------------------------------------
@@ -188,19 +194,18 @@ int DetailCommand(CliContext& c, const QStringList& args)
 
 int TorrentCommand(CliContext& c, const QStringList& args)
 {
-    if (args.size() != 2 || c.outputFile.isEmpty()) {
+    if (args.size() != 2 || c.outputFile.empty()) {
         c.err << "torrent: give ID UHASH and -o FILE\n";
         return kCliUsage;
     }
     const TorrentFetch fetched = FetchTorrent(c.hosts.catalogue, FromArgument(args[0]), FromArgument(args[1]));
     if (fetched.torrent.empty())
         return CliFail(c, fetched.failure);
-    if (!SaveFileWhole(c.outputFile.toStdString(), fetched.torrent)) {
-        c.err << "cannot write " << c.outputFile.toStdString() << '\n';
-        return kCliSiteFailure;
-    }
+    std::string whyNot;
+    if (!SaveFileWhole(c.outputFile, fetched.torrent, &whyNot))
+        return CliFileFail(c, whyNot);
     CliTable table(c.out, c.json, {"file", "bytes"});
-    table.row({FromArgument(c.outputFile), std::to_string(fetched.torrent.size())});
+    table.utf8Row({c.outputFile, std::to_string(fetched.torrent.size())});
     table.finish();
     return kCliFound;
 }

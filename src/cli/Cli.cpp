@@ -7,7 +7,10 @@
 #include "cli/CliCommands.h"
 #include "demo/DemoSite.h"
 
+#include <QByteArrayView>
 #include <QCommandLineParser>
+
+#include <algorithm>
 
 #include <functional>
 #include <map>
@@ -26,7 +29,8 @@ const char kUsage[] =
     "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
     "\n"
     "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
-    "Exit status: 0 found, 1 nothing found, 2 usage error, 3 site failure (reason on stderr).\n"
+    "Exit status: 0 found, 1 nothing found, 2 usage error, 3 site failure, 4 local file error\n"
+    "(the reason on stderr).\n"
     "\n";
 
 using Command = std::function<int(CliContext&, const QStringList&)>;
@@ -46,6 +50,45 @@ const std::map<QString, Command>& Commands()
     return commands;
 }
 
+// A word of the command line as text: decoded as UTF-8, with each byte that
+// starts no valid UTF-8 character kept as U+DC00 + the byte, a lone surrogate
+// that no valid UTF-8 decodes to, so that ArgumentBytes gives back exactly the
+// bytes the system gave (a file name in another encoding, say).
+QString ArgumentText(const std::string& bytes)
+{
+    QString text;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        // The length its lead byte announces; 0 for a byte that leads nothing.
+        const size_t length =
+            lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        const QByteArrayView character(bytes.data() + i, static_cast<qsizetype>(std::min(length, bytes.size() - i)));
+        if (length != 0 && static_cast<size_t>(character.size()) == length && character.isValidUtf8()) {
+            text += QString::fromUtf8(character);
+            i += length;
+        } else {
+            text += QChar(static_cast<char16_t>(0xDC00 + lead));
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::string ArgumentBytes(const QString& text)
+{
+    std::string bytes;
+    qsizetype run = 0;  // start of the text not yet converted
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0xDC80 || unit > 0xDCFF || (i > 0 && text[i - 1].isHighSurrogate()))
+            continue;
+        bytes += QStringView(text).sliced(run, i - run).toUtf8().toStdString();
+        bytes += static_cast<char>(unit - 0xDC00);
+        run = i + 1;
+    }
+    return bytes + QStringView(text).sliced(run).toUtf8().toStdString();
+}
+
 // The file named with --config holds for one run of a command.
 struct ConfigFileForRun {
     explicit ConfigFileForRun(const QString& file) { SetConfigFileOption(file); }
@@ -54,8 +97,11 @@ struct ConfigFileForRun {
 
 } // namespace
 
-int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, bool progress)
+int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err, bool progress)
 {
+    QStringList arguments;
+    for (const std::string& word : words)
+        arguments << ArgumentText(word);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmora助手 on the command line."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -106,8 +152,8 @@ int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, b
     positional.removeFirst();
 
     const ConfigFileForRun configFile(options.configFile);
-    CliContext context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json), parser.value(output),
-                    out, err, progress};
+    CliContext context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json),
+                       ArgumentBytes(parser.value(output)), out, err, progress};
     DemoSite demo;
     if (options.demo) {
         if (!demo.start()) {

@@ -7,18 +7,27 @@
 //   velmora-cli [options] torrent ID UHASH -o FILE
 //
 // Output is UTF-8: tab-separated values under a header line, or JSON Lines
-// with --json. Exit status: 0 something was found, 1 the site answered but
-// nothing was found, 2 a usage error, 3 a site failure (the reason on the
-// error stream).
+// with --json; a file name given with -o is printed as given. Exit status: 0
+// something was found, 1 the site answered but nothing was found, 2 a usage
+// error, 3 a site failure, 4 a local file that cannot be written (the reason
+// on the error stream).
 #pragma once
 
-#include <QStringList>
-
 #include <ostream>
+#include <string>
+#include <vector>
 
-enum CliExit : int { kCliFound = 0, kCliNothingFound = 1, kCliUsage = 2, kCliSiteFailure = 3 };
+enum CliExit : int {
+    kCliFound = 0,
+    kCliNothingFound = 1,
+    kCliUsage = 2,
+    kCliSiteFailure = 3,
+    kCliFileError = 4,
+};
 
-// Runs one command. `arguments[0]` is the program. `progress` says whether
-// progress lines may be written to `err` (it is a terminal). Needs a
-// QCoreApplication only for --demo.
-int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err, bool progress);
+// Runs one command. `arguments` are the command line's words as the system
+// gave them (argv, any bytes); `arguments[0]` is the program. A file named
+// with -o keeps its bytes, UTF-8 or not. `progress` says whether progress
+// lines may be written to `err` (it is a terminal). Needs a QCoreApplication
+// only for --demo.
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool progress);

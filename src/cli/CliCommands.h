@@ -9,11 +9,12 @@
 #include <QStringList>
 
 #include <ostream>
+#include <string>
 
 struct CliContext {
     SiteHosts hosts;
     bool json = false;
-    QString outputFile;  // -o FILE, empty when not given
+    std::string outputFile;  // -o FILE as given (its bytes, UTF-8 or not); empty when not given
     std::ostream& out;
     std::ostream& err;
     bool progress = false;  // progress lines may go to `err`
@@ -22,8 +23,13 @@ struct CliContext {
 // A command-line argument (UTF-8) as GBK text.
 Text FromArgument(const QString& argument);
 
-// Writes the reason to the error stream; returns the site-failure status.
+// Writes the reason to the error stream, its control characters escaped as in
+// TSV (a site names the host it redirects to); returns the site-failure status.
 int CliFail(CliContext& c, const LoadFailure& why);
+
+// Writes "cannot write FILE: REASON" (the -o file as given, the system's
+// reason) to the error stream; returns the local-file status.
+int CliFileFail(CliContext& c, const std::string& reason);
 
 // The commands; `args` are the words after the command's name.
 int HomeCommand(CliContext& c, const QStringList& args);

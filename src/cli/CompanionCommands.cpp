@@ -31,13 +31,14 @@ public:
     bool chooseTarget() override { return true; }
     void save(const Bytes& archive) override
     {
-        saved = SaveFileWhole(context.outputFile.toStdString(), archive);
+        saved = SaveFileWhole(context.outputFile, archive, &whyNot);
         bytes = archive.size();
     }
     void failed(const LoadFailure& why) override { failure = why; }
 
     CliContext& context;
     bool saved = false;
+    std::string whyNot;
     size_t bytes = 0;
     LoadFailure failure;
 };
@@ -94,7 +95,7 @@ int SubtitlesCommand(CliContext& c, const QStringList& args)
 
 int SubtitleCommand(CliContext& c, const QStringList& args)
 {
-    if (args.size() != 1 || !IsDigits(args.first()) || c.outputFile.isEmpty()) {
+    if (args.size() != 1 || !IsDigits(args.first()) || c.outputFile.empty()) {
         c.err << "subtitle: give PAGE-ID (digits) and -o FILE\n";
         return kCliUsage;
     }
@@ -102,12 +103,10 @@ int SubtitleCommand(CliContext& c, const QStringList& args)
     SubtitleDownload(c.hosts.subtitle, FromArgument(args.first()), port);
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    if (!port.saved) {
-        c.err << "cannot write " << c.outputFile.toStdString() << '\n';
-        return kCliSiteFailure;
-    }
+    if (!port.saved)
+        return CliFileFail(c, port.whyNot);
     CliTable table(c.out, c.json, {"file", "bytes"});
-    table.row({FromArgument(c.outputFile), std::to_string(port.bytes)});
+    table.utf8Row({c.outputFile, std::to_string(port.bytes)});
     table.finish();
     return kCliFound;
 }

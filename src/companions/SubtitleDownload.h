@@ -26,8 +26,9 @@ public:
     // declined, and nothing is fetched. Called at most once.
     virtual bool chooseTarget() = 0;
     // The archive, complete and recognised as one (at most kFileLimit
-    // bytes): the port writes it where chooseTarget said, completely or not
-    // at all, and tells the user itself when that fails. Called at most once.
+    // bytes; SubtitleArchiveExtension names its type): the port writes it
+    // where chooseTarget said, completely or not at all, and tells the user
+    // itself when that fails. Called at most once.
     virtual void save(const Bytes& archive) = 0;
     // No archive: why. The subtitle page's request failed or its answer was
     // empty (Kind::Request, EmptyPage), or it has no download link

@@ -132,7 +132,7 @@ TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheU
     pressDownload();
 
     ASSERT_TRUE(offer.seen);
-    EXPECT_EQ(offer.fileName, QStringLiteral("雾港_来信"));
+    EXPECT_EQ(offer.fileName, QStringLiteral("雾港_来信.torrent"));
     EXPECT_EQ(offer.folder, desktop());
     EXPECT_EQ(offer.filter, QStringLiteral("BT文件(*.torrent)"));
     EXPECT_EQ(offer.suffix, QStringLiteral("torrent"));
@@ -154,7 +154,7 @@ TEST_F(TorrentDownloadTest, TheOfferedNameIsTheTitleSelectedOnMainWindowsCurrent
         bool selected;
         const char* offered;
     };
-    const Case cases[] = {{1, true, "北纬_三十度"}, {0, true, "雾港_来信"}, {2, false, ""}};
+    const Case cases[] = {{1, true, "北纬_三十度.torrent"}, {0, true, "雾港_来信.torrent"}, {2, false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         main->setCurrentPage(c.page);
@@ -166,6 +166,78 @@ TEST_F(TorrentDownloadTest, TheOfferedNameIsTheTitleSelectedOnMainWindowsCurrent
         EXPECT_EQ(offer.fileName, QString::fromUtf8(c.offered));
     }
     EXPECT_TRUE(postedBodies().empty());  // a cancelled dialog sends nothing
+}
+
+TEST_F(TorrentDownloadTest, TheNameTheUserConfirmsEndsInTorrent)
+{
+    struct Case {
+        const char* typed;
+        const char* saved;
+        bool exists;  // the saved name is taken: the dialog asks about that file
+    };
+    // Qt's own default suffix goes only to a name without a dot.
+    const Case cases[] = {
+        {"The.Matrix.1999.1080p", "The.Matrix.1999.1080p.torrent", false},
+        {"film.desktop", "film.desktop.torrent", false},
+        {"upper.TORRENT", "upper.TORRENT", false},
+        {"film.v2", "film.v2.torrent", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TestDesktop::EmptyDesktop();
+        if (c.exists)
+            WriteFile(onDesktop(c.saved), "the user's old file");
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(nullptr, onDesktop(c.typed)));
+        if (c.exists)
+            answers.then(ConfirmReplace());
+        pressDownload();
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(c.saved)});
+        EXPECT_EQ(FileBytes(onDesktop(c.saved)).toStdString(), kTorrent);
+    }
+}
+
+TEST_F(TorrentDownloadTest, TheDialogOpensOnTheDesktopElseTheDownloadFolderNeverHome)
+{
+    const QString home = QDir::homePath();
+    const QString downloads = QDir(home).filePath(QStringLiteral("Downloads"));
+    const QString userDirs = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("user-dirs.dirs"));
+    struct Case {
+        const char* what;
+        bool desktopFolder;
+        const char* userDirsFile;  // nullptr: none
+        QString folder;
+    };
+    const Case cases[] = {
+        {"a desktop folder", true, nullptr, desktop()},
+        {"no desktop folder", false, nullptr, downloads},
+        {"a desktop that is the home folder", true, "XDG_DESKTOP_DIR=\"$HOME/\"\n", downloads},
+        {"desktop and downloads both the home folder", true,
+         "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\n", downloads},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(downloads).removeRecursively();
+        if (!c.desktopFolder)
+            QDir(desktop()).removeRecursively();
+        QDir().mkpath(QFileInfo(userDirs).path());
+        QFile::remove(userDirs);
+        if (c.userDirsFile)
+            WriteFile(userDirs, c.userDirsFile);
+        DialogOffer offer;
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(&offer, {}));
+        pressDownload();
+        ASSERT_TRUE(offer.seen);
+        EXPECT_EQ(offer.folder, c.folder);
+        EXPECT_NE(offer.folder, home);
+        EXPECT_TRUE(QFileInfo(offer.folder).isDir());
+        QFile::remove(userDirs);
+        TestDesktop::EmptyDesktop();
+    }
+    QDir(downloads).removeRecursively();
 }
 
 TEST_F(TorrentDownloadTest, TheSettingDecidesWhetherTheSavedFileIsOpened)
@@ -337,12 +409,13 @@ TEST_F(TorrentDownloadTest, AStalledSiteNeitherFreezesTheWindowsNorOutlivesTheWi
     window = nullptr;  // deleted on close
 }
 
-TEST(ProposedTorrentFileNameTest, MarkupGoesAndPathSeparatorsBecomeUnderscores)
+TEST(ProposedTorrentFileNameTest, MarkupGoesAndTheNameIsATorrentFile)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"雾港来信", "雾港来信"}, {"AC/DC", "AC_DC"}, {"a\\b/c", "a_b_c"}, {"", ""}, {"..", ".."},
+        {"雾港来信", "雾港来信.torrent"}, {"AC/DC", "AC_DC.torrent"}, {"a\\b/c", "a_b_c.torrent"}, {"", ""},
+        {"..", ""},
         // The home page's markup never reaches the file name; the list keeps it.
-        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者"}, {"A &amp; B", "A & B"}};
+        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者.torrent"}, {"A &amp; B", "A & B.torrent"}};
     for (const auto& [title, name] : cases)
         EXPECT_EQ(ProposedTorrentFileName(Gbk(title)), QString::fromUtf8(name)) << title;
 }

@@ -12,11 +12,11 @@ struct CliResult {
     std::string out, err;
 };
 
+// `args` are the words after the program's name, bytes as a shell passes them.
 inline CliResult RunCliWith(const std::vector<std::string>& args)
 {
-    QStringList arguments{QStringLiteral("velmora-cli")};
-    for (const auto& a : args)
-        arguments << QString::fromStdString(a);
+    std::vector<std::string> arguments{"velmora-cli"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
     std::ostringstream out, err;
     CliResult result;
     result.status = RunCli(arguments, out, err, false);
@@ -26,7 +26,7 @@ inline CliResult RunCliWith(const std::vector<std::string>& args)
 }
 
 // A TSV table read back: the header's names and each row's values, with the
-// escapes undone.
+// escapes undone (\t, \n, \r, \\ and \xHH).
 struct Tsv {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
@@ -38,6 +38,9 @@ inline std::vector<std::string> SplitTsvLine(const std::string& line)
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '\t') {
             cells.emplace_back();
+        } else if (line[i] == '\\' && line.compare(i, 2, "\\x") == 0 && i + 3 < line.size()) {
+            cells.back() += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+            i += 3;
         } else if (line[i] == '\\' && i + 1 < line.size()) {
             const char e = line[++i];
             cells.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;

@@ -7,6 +7,7 @@
 #include "catalogue/SiteConfig.h"
 #include "app/HomeListRun.h"
 #include "cli/Cli.h"
+#include "cli/CliCommands.h"
 #include "cli/CliRun.h"
 #include "cli/CliTable.h"
 #include "demo/DemoCatalogue.h"
@@ -22,7 +23,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <sstream>
 
 namespace {
@@ -101,6 +104,72 @@ TEST_F(CliDemoTest, SearchDetailAndTorrent)
     EXPECT_FALSE(std::ifstream(other).good());
 }
 
+// The two commands that write the -o file, against the demo site.
+std::vector<std::vector<std::string>> DownloadsTo(const DemoSite& demo, const std::string& file)
+{
+    const DemoTorrentEntry& entry = DemoTorrents().front();
+    return {{"--catalogue-host", demo.host(), "torrent", entry.filmId, entry.uhash, "-o", file},
+            {"--subtitle-host", demo.host(), "subtitle", "310101", "-o", file}};
+}
+
+std::string FileAt(const std::string& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(CliDemoTest, TheOutputFileKeepsItsBytesAndIsPrintedAsGiven)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    // Latin-1 and a stray byte (no UTF-8), a character beyond GBK, a folder
+    // whose name is no UTF-8.
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "\xe9t\xe9"));
+    for (const std::string name : {"caf\xe9_\xff.bin", "café_😀.bin", "\xe9t\xe9/film.bin"}) {
+        for (const auto& args : DownloadsTo(demo, folder + name)) {
+            SCOPED_TRACE(args[2] + " " + name);
+            std::filesystem::remove(std::filesystem::path(folder + name));
+            const CliRun run = Cli(args);
+            ASSERT_EQ(run.status, kCliFound) << run.err;
+            EXPECT_FALSE(FileAt(folder + name).empty());
+            const Tsv table = ParseTsv(run.out);
+            ASSERT_EQ(table.rows.size(), 1u);
+            EXPECT_EQ(table.rows[0][0], folder + name);
+            EXPECT_EQ(table.rows[0][1], std::to_string(FileAt(folder + name).size()));
+        }
+    }
+}
+
+TEST_F(CliDemoTest, AFileThatCannotBeWrittenExitsWithFourAndTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    std::filesystem::create_directory(folder + "a folder");
+    { std::ofstream(folder + "plain") << "x"; }
+    std::filesystem::create_symlink(folder + "nowhere/x.torrent", folder + "dangling");
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {folder + "a folder", EISDIR},
+        {folder + "nowhere/x.torrent", ENOENT},
+        {folder + "dangling", ENOENT},
+        {folder + "plain/x.torrent", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        for (const auto& args : DownloadsTo(demo, c.path)) {
+            SCOPED_TRACE(args[2] + " " + c.path);
+            const CliRun run = Cli(args);
+            EXPECT_EQ(run.status, kCliFileError);
+            EXPECT_EQ(run.err, "cannot write " + c.path + ": " + std::generic_category().message(c.error) + "\n");
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_EQ(FileAt(folder + "plain"), "x");
+    EXPECT_FALSE(std::filesystem::exists(folder + "nowhere"));
+}
+
 TEST(CliUsage, MistakesExitWithTwo)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -143,12 +212,76 @@ TEST(CliFailures, SiteFailuresExitWithThreeAndSayWhy)
     }
 }
 
-TEST(CliTsv, ValuesStayOnOneLine)
+TEST(CliTsv, ValuesStayOnOneLineAndHoldNoControls)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"a\tb", "a\\tb"}, {"a\r\nb", "a\\r\\nb"}, {"a\\b", "a\\\\b"}, {"片名", "片名"}};
+        {"a\tb", "a\\tb"}, {"a\r\nb", "a\\r\\nb"}, {"a\\b", "a\\\\b"}, {"片名", "片名"},
+        // Terminal controls: colours, a line overwritten, the clipboard, an 8-bit CSI.
+        {"\x1b[31m红\x1b[1A\x1b[2K", "\\x1b[31m红\\x1b[1A\\x1b[2K"},
+        {"\x1b]52;c;cm0gLXJm\x07", "\\x1b]52;c;cm0gLXJm\\x07"},
+        {"a\b\x7f\x01\x1f", "a\\x08\\x7f\\x01\\x1f"},
+        {"\xc2\x9b" "2J \xc2\xa0", "\\xc2\\x9b2J \xc2\xa0"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TsvEscape(in), out);
+}
+
+// True when `text` holds a byte a terminal acts on, other than the line
+// structure of the output itself.
+bool HoldsControls(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F ||
+            (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
+TEST(CliSiteText, NoControlOfASiteReachesTheTerminal)
+{
+    // A title that colours the terminal, sets its window title, writes the
+    // clipboard, rings and rubs out.
+    const std::string title = "雾港\x1b[31m来信\x1b]0;owned\x07\x1b]52;c;cm0gLXJm\x07\x08\x7f尾";
+    LoopbackServer site;
+    site.server().Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<a href=\"/subject/1.html\" target=\"_blank\">" + title +
+                            "</a>\r\n<span class=\"allstar45\"></span>8.1\r\n",
+                        "text/html; charset=utf-8");
+    });
+    site.start();
+
+    const CliRun tsv = Cli({"--catalogue-host", site.host(), "home"});
+    ASSERT_EQ(tsv.status, kCliFound) << tsv.err;
+    EXPECT_FALSE(HoldsControls(tsv.out)) << tsv.out;
+    ASSERT_EQ(ParseTsv(tsv.out).rows.size(), 1u);
+    EXPECT_EQ(ParseTsv(tsv.out).rows[0][2], title);  // the escapes read back
+
+    const CliRun json = Cli({"--catalogue-host", site.host(), "--json", "home"});
+    ASSERT_EQ(json.status, kCliFound) << json.err;
+    EXPECT_FALSE(HoldsControls(json.out)) << json.out;
+    const QJsonObject row = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(row.value(QStringLiteral("title")).toString().toStdString(), title);
+
+    // JSON with a C1 control, which no GBK text holds but a file name may.
+    std::ostringstream out;
+    CliTable table(out, true, {"file"});
+    table.utf8Row({"a\xc2\x9b" "2J\x7f"});
+    EXPECT_FALSE(HoldsControls(out.str())) << out.str();
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(out.str()))
+                  .object()
+                  .value(QStringLiteral("file"))
+                  .toString(),
+              QString::fromUtf8("a\xc2\x9b" "2J\x7f"));
+
+    // A reason on the error stream names the host a site redirected to.
+    std::ostringstream none, err;
+    CliContext context{{}, false, {}, none, err};
+    LoadFailure failure = LoadFailure::layoutUnknown({});
+    failure.request.host = "\x1b]0;owned\x07" "evil.example:80";
+    EXPECT_EQ(CliFail(context, failure), kCliSiteFailure);
+    EXPECT_FALSE(HoldsControls(err.str())) << err.str();
+    EXPECT_NE(err.str().find("evil.example"), std::string::npos);
 }
 
 TEST_F(CliDemoTest, HomeOutputEqualsTheRowsTheWindowShows)

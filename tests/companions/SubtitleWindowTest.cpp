@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 const std::string kArchive = std::string("Rar!\x1A\x07\x00", 7) + std::string("\xCF\x90\x73\x00\x00\x0D", 6) + "subs";
+const std::string kZipArchive = std::string("PK\x03\x04\x14\x00", 6) + "subs";
 
 std::string ResultItem(const std::string& id, const std::string& title, const std::string& count)
 {
@@ -48,7 +49,7 @@ const std::string kThreeResults = "<table>\n" + ResultItem("101", "沙漠里的�
                                   ResultItem("103", "沙漠里的钢琴 英文", "45") + "</table>\n";
 
 // Page 101 links its archive; 102 and 103 too; 104 has no link; 105's archive
-// is an HTML page, 106's is empty, 107's is missing (404).
+// is an HTML page, 106's is empty, 107's is missing (404); 108's is a ZIP.
 const std::string kFailingResults = "<table>\n" + ResultItem("101", "好的", "1") + ResultItem("104", "无链接", "2") +
                                     ResultItem("105", "网页", "3") + ResultItem("106", "空白", "4") +
                                     ResultItem("107", "丢失", "5") + "</table>\n";
@@ -94,6 +95,8 @@ protected:
                 res.set_content("", "application/octet-stream");
             else if (id == "107")
                 res.status = 404;
+            else if (id == "108")
+                res.set_content(kZipArchive, "application/octet-stream");
             else
                 res.set_content(kArchive, "application/octet-stream");
         });
@@ -351,7 +354,7 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
         EXPECT_EQ(answers.unexpected(), 0);
         ASSERT_TRUE(offer.seen);
         // The row's title with its markup decoded and its separator made safe.
-        EXPECT_EQ(offer.fileName, QStringLiteral("A.Piano_Desert & 简体"));
+        EXPECT_EQ(offer.fileName, QStringLiteral("A.Piano_Desert & 简体.rar"));
         EXPECT_EQ(offer.folder, desktop());
         EXPECT_EQ(offer.filter, QStringLiteral("压缩文件(*.rar)"));
         EXPECT_EQ(offer.suffix, QStringLiteral("rar"));
@@ -360,6 +363,57 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
         EXPECT_EQ(targets().back(), "/download/102/sub.rar");
         EXPECT_EQ(targets()[targets().size() - 2], "/detail/102.html");
         EXPECT_TRUE(window->downloadButton()->isEnabled());
+    }
+}
+
+TEST_F(SubtitleWindowTest, TheSavedArchiveTakesTheExtensionOfItsRealType)
+{
+    serve("<table>\n" + ResultItem("101", "雾港来信", "1") + ResultItem("108", "雾港来信", "2") + "</table>\n");
+    selectFilm(0, "雾港来信");
+    SubtitleWindow* window = openAndSearch();
+    ASSERT_EQ(window->list()->rowCount(), 2);
+    struct Case {
+        const char* what;
+        int row;             // 0: a RAR, 1: a ZIP
+        const char* typed;   // the name the user confirms
+        const char* taken;   // a file of the user's there already, or nullptr
+        const char* second;  // the second dialog's answer when asked again; "" cancels
+        QStringList files;   // the desktop afterwards
+        QByteArray inTaken;  // what the taken file holds afterwards
+    };
+    const Case cases[] = {
+        {"the proposed name, a ZIP", 1, "雾港来信.rar", nullptr, nullptr, {"雾港来信.zip"}, {}},
+        {"a dotted name, a RAR", 0, "my.subs", nullptr, nullptr, {"my.subs.rar"}, {}},
+        {"another archive's extension", 0, "x.ZIP", nullptr, nullptr, {"x.rar"}, {}},
+        {"the real name is taken: replaced when the user says so", 1, "taken.rar", "taken.zip", "taken.zip",
+         {"taken.zip"}, QByteArray::fromStdString(kZipArchive)},
+        {"the real name is taken: kept when the user cancels", 1, "kept.rar", "kept.zip", "", {"kept.zip"}, "mine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDesktop::EmptyDesktop();
+        if (c.taken)
+            WriteFile(onDesktop(c.taken), "mine");
+        window->list()->selectRow(c.row);
+        DialogOffer first, second;
+        ModalAnswers answers;
+        answers.then(AnswerFileDialog(&first, onDesktop(c.typed)));
+        if (c.second)
+            answers.then(AnswerFileDialog(&second, *c.second ? onDesktop(c.second) : QString()));
+        if (c.second && *c.second)
+            answers.then(ConfirmReplace());
+        window->downloadButton()->click();
+        waitForDownload(window);
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_EQ(first.suffix, QStringLiteral("rar"));
+        if (c.second) {
+            EXPECT_EQ(second.fileName, QString::fromUtf8(c.taken));
+            EXPECT_EQ(second.filter, QStringLiteral("压缩文件(*.zip)"));
+        }
+        EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), c.files);
+        const QByteArray saved = c.row == 0 ? QByteArray::fromStdString(kArchive) : QByteArray::fromStdString(kZipArchive);
+        EXPECT_EQ(FileBytes(onDesktop(c.files.first().toUtf8().constData())), c.taken ? c.inTaken : saved);
     }
 }
 
@@ -375,7 +429,7 @@ TEST_F(SubtitleWindowTest, CancellingTheDialogFetchesAndWritesNothing)
     window->downloadButton()->click();
     waitForDownload(window);
     ASSERT_TRUE(offer.seen);
-    EXPECT_EQ(offer.fileName, QStringLiteral("沙漠里的钢琴 中英双字"));
+    EXPECT_EQ(offer.fileName, QStringLiteral("沙漠里的钢琴 中英双字.rar"));
     EXPECT_EQ(targets().back(), "/detail/101.html");  // the page, never the archive
     EXPECT_TRUE(QDir(desktop()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -468,7 +522,7 @@ TEST_F(SubtitleWindowTest, AFileThatCannotBeWrittenGivesNoticeEight)
 
 TEST(ProposedSubtitleFileName, IsThePlainTitleWithSafeSeparators)
 {
-    EXPECT_EQ(ProposedSubtitleFileName(Gbk("<b>雾港</b>来信 1/2\\3 &amp; &#26143;")), QStringLiteral("雾港来信 1_2_3 & 星"));
+    EXPECT_EQ(ProposedSubtitleFileName(Gbk("<b>雾港</b>来信 1/2\\3 &amp; &#26143;")), QStringLiteral("雾港来信 1_2_3 & 星.rar"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -170,6 +171,78 @@ Text ControlsAsSpaces(Text text)
     return text;
 }
 
+// Marks that change the order in which text is shown: a name holding one reads
+// as another (U+202E before "gpj.exe" shows "exe.jpg").
+bool IsBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == 0x3000;
+}
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+template <typename Predicate>
+void TrimEnd(std::u16string& text, Predicate drop)
+{
+    while (!text.empty() && drop(text.back()))
+        text.pop_back();
+}
+
+std::u16string AsciiLower(std::u16string text)
+{
+    for (char16_t& c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    return text;
+}
+
+// Bytes of `text` in UTF-8; a surrogate pair counts four, a lone one three.
+size_t Utf8Size(const std::u16string& text)
+{
+    size_t size = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            size += 1;
+        } else if (c < 0x800) {
+            size += 2;
+        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
+}
+
+// Windows opens a device for these names, whatever extension follows (and
+// spaces before the first dot do not count): "CON.torrent" is no file there.
+bool IsReservedDeviceName(const std::u16string& name)
+{
+    std::u16string base = AsciiLower(name.substr(0, name.find(u'.')));
+    TrimEnd(base, [](char16_t c) { return c == u' '; });
+    if (base == u"con" || base == u"prn" || base == u"aux" || base == u"nul")
+        return true;
+    if (base.size() != 4 || (base.compare(0, 3, u"com") != 0 && base.compare(0, 3, u"lpt") != 0))
+        return false;
+    const char16_t digit = base[3];
+    return (digit >= u'0' && digit <= u'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+}
+
 } // namespace
 
 Text PlainTitle(const Text& siteTitle)
@@ -177,7 +250,63 @@ Text PlainTitle(const Text& siteTitle)
     return TextTrim(ControlsAsSpaces(EntitiesDecoded(WithoutTags(siteTitle))));
 }
 
-Text FileNameOfTitle(const Text& siteTitle)
+std::u16string SafeFileName(const std::u16string& title, const std::u16string& extension)
 {
-    return TextReplace(TextReplace(PlainTitle(siteTitle), "/", "_"), "\\", "_");
+    std::u16string name;
+    name.reserve(title.size());
+    for (const char16_t c : title) {
+        if (IsBidiControl(c))
+            continue;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+            name += u' ';
+        else if (std::u16string_view(u"/\\<>:\"|?*").find(c) != std::u16string_view::npos)
+            name += u'_';
+        else
+            name += c;
+    }
+
+    const auto atStart = [](char16_t c) { return c == u'.' || c == u'-' || c == u'~' || IsSpace(c); };
+    const auto atEnd = [](char16_t c) { return c == u'.' || IsSpace(c); };
+    size_t first = 0;
+    while (first < name.size() && atStart(name[first]))
+        ++first;
+    name.erase(0, first);
+    TrimEnd(name, atEnd);
+    // A title that names its file already ("film.torrent") keeps one extension.
+    const std::u16string dotExtension = u"." + extension;
+    if (name.size() >= dotExtension.size() &&
+        AsciiLower(name.substr(name.size() - dotExtension.size())) == AsciiLower(dotExtension)) {
+        name.resize(name.size() - dotExtension.size());
+        TrimEnd(name, atEnd);
+    }
+    if (name.empty())
+        return {};
+
+    // At most 255 bytes in UTF-8 (the limit of the usual file systems), cut
+    // between characters, never inside a surrogate pair.
+    const size_t room = 255 - Utf8Size(dotExtension);
+    size_t bytes = 0;
+    size_t keep = 0;
+    while (keep < name.size()) {
+        const bool pair = IsHighSurrogate(name[keep]) && keep + 1 < name.size() && IsLowSurrogate(name[keep + 1]);
+        const size_t units = pair ? 2 : 1;
+        const size_t size = Utf8Size(name.substr(keep, units));
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        keep += units;
+    }
+    name.resize(keep);
+    TrimEnd(name, atEnd);
+
+    if (IsReservedDeviceName(name))
+        name.insert(0, u"_");
+    return name + dotExtension;
+}
+
+Text FileNameOfTitle(const Text& siteTitle, const std::string& extension)
+{
+    const std::u16string name =
+        SafeFileName(GbkToUtf16(PlainTitle(siteTitle)), std::u16string(extension.begin(), extension.end()));
+    return Utf16ToGbk(name);
 }

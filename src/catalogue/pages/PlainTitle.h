@@ -4,6 +4,8 @@
 
 #include "web/Text.h"
 
+#include <string>
+
 // `siteTitle` is GBK text that may carry the site's markup, such as
 // `<font color="#CC0000">片名</font>` on the home page. The result:
 //  - every tag removed: "<" followed by a letter, "/", "!" or "?", up to the
@@ -18,6 +20,24 @@
 // A title without markup comes back trimmed and otherwise unchanged.
 Text PlainTitle(const Text& siteTitle);
 
-// The name a save dialog proposes for a title: its PlainTitle with each path
-// separator ("/" or "\") replaced by "_", so the name never leaves the folder.
-Text FileNameOfTitle(const Text& siteTitle);
+// The name a save dialog proposes for a title: its PlainTitle made a safe file
+// name (SafeFileName) that ends in "." + `extension` (ASCII, such as
+// "torrent"); empty when nothing of the title is left to name a file by.
+Text FileNameOfTitle(const Text& siteTitle, const std::string& extension);
+
+// A file name made of any text a site sends, that can be saved and copied
+// anywhere:
+//  - each path separator and each character Windows disks refuse in names
+//    ('/', '\', '<', '>', ':', '"', '|', '?', '*') becomes "_"; control
+//    characters (C0, DEL, C1, line and paragraph separators) become spaces;
+//    bidirectional controls are removed, so the name reads as it is;
+//  - dots, dashes, tildes and spaces at the start are removed (no hidden
+//    file, no name a command reads as an option, no "~user" folder), dots and
+//    spaces at the end too;
+//  - a name Windows reserves for a device (CON, PRN, AUX, NUL, COM1-9,
+//    LPT1-9, whatever follows its first dot) gets a leading "_";
+//  - the name always ends in "." + `extension` (a title that already ends so
+//    keeps one), and is cut at a character boundary so that it holds at most
+//    255 bytes in UTF-8, the extension kept.
+// Empty when the title leaves no name. UTF-16 in and out; pure.
+std::u16string SafeFileName(const std::u16string& title, const std::u16string& extension);

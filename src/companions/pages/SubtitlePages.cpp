@@ -64,11 +64,21 @@ Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail)
     return "http://" + subtitleHost + "/download/" + linkTail;
 }
 
-bool IsSubtitleArchive(const Bytes& bytes)
+std::string SubtitleArchiveExtension(const Bytes& bytes)
 {
     static const char kRar[] = "Rar!\x1A\x07";                 // RAR 1.5 to 4 (then 00) and 5 (then 01 00)
     static const char kZip[] = "PK\x03\x04";                   // a first entry
     static const char kSevenZip[] = "7z\xBC\xAF\x27\x1C";
-    return StartsWith(bytes, kRar, sizeof kRar - 1) || StartsWith(bytes, kZip, sizeof kZip - 1) ||
-           StartsWith(bytes, kSevenZip, sizeof kSevenZip - 1);
+    if (StartsWith(bytes, kRar, sizeof kRar - 1))
+        return "rar";
+    if (StartsWith(bytes, kZip, sizeof kZip - 1))
+        return "zip";
+    if (StartsWith(bytes, kSevenZip, sizeof kSevenZip - 1))
+        return "7z";
+    return {};
+}
+
+bool IsSubtitleArchive(const Bytes& bytes)
+{
+    return !SubtitleArchiveExtension(bytes).empty();
 }

@@ -42,3 +42,7 @@ Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail);
 // 1.5 to 5), ZIP with at least one entry, or 7z. An empty answer, an HTML
 // page or any other file is not one.
 bool IsSubtitleArchive(const Bytes& bytes);
+
+// The file extension of such an archive, by its first bytes: "rar", "zip" or
+// "7z"; empty for anything else.
+std::string SubtitleArchiveExtension(const Bytes& bytes);

@@ -117,27 +117,28 @@ TEST(SubtitlePage, UrlsAndTheFirstDownloadLink)
     }
 }
 
-TEST(SubtitleArchive, OnlyArchivesCount)
+TEST(SubtitleArchive, OnlyArchivesCountAndTheirFirstBytesNameTheirType)
 {
     struct Case {
         const char* name;
         std::string bytes;
-        bool archive;
+        const char* extension;  // empty: no archive
     };
     const Case cases[] = {
-        {"rar 4", std::string("Rar!\x1A\x07\x00", 7) + "rest", true},
-        {"rar 5", std::string("Rar!\x1A\x07\x01\x00", 8) + "rest", true},
-        {"zip", std::string("PK\x03\x04\x14\x00", 6), true},
-        {"7z", std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8), true},
-        {"empty", "", false},
-        {"html", "<!DOCTYPE html><html><body>404</body></html>", false},
-        {"bare subtitle", "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello\r\n", false},
-        {"zip without entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'), false},
-        {"cut rar signature", "Rar!", false},
+        {"rar 4", std::string("Rar!\x1A\x07\x00", 7) + "rest", "rar"},
+        {"rar 5", std::string("Rar!\x1A\x07\x01\x00", 8) + "rest", "rar"},
+        {"zip", std::string("PK\x03\x04\x14\x00", 6), "zip"},
+        {"7z", std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8), "7z"},
+        {"empty", "", ""},
+        {"html", "<!DOCTYPE html><html><body>404</body></html>", ""},
+        {"bare subtitle", "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello\r\n", ""},
+        {"zip without entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'), ""},
+        {"cut rar signature", "Rar!", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsSubtitleArchive(c.bytes), c.archive);
+        EXPECT_EQ(SubtitleArchiveExtension(c.bytes), c.extension);
+        EXPECT_EQ(IsSubtitleArchive(c.bytes), *c.extension != '\0');
     }
 }
 
