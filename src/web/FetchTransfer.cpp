@@ -1,11 +1,11 @@
 #include "web/FetchTransfer.h"
 
 #include "web/FetchCancelWaiters.h"
+#include "web/ResponseHead.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
@@ -20,65 +20,43 @@ constexpr long kTimerSlackMs = 50;
 struct Exchange {
     bool headMode = false;
     size_t maxBytes = kPageLimit;
-    bool headDone = false;     // HEAD: the blank line of a final block came
+    bool headDone = false;     // HEAD: the empty line of a final block came
     bool bodyStarted = false;  // lines after this are trailers, not headers
-    bool blockOpen = false;    // a block began and its blank line is still to come
-    int blockStatus = 0;
-    std::string block;
+    std::string lines;         // head lines since the last empty line
     bool haveComplete = false;
-    std::string complete;      // the last block that arrived whole
-    int completeStatus = 0;
+    ResponseHead complete;     // the last block that arrived whole
     bool finalHead = false;    // this hop's final (>= 200) head arrived
     bool tooLarge = false;
     Bytes body;
 
     // Forget what belongs to the hop before: its body and where it stood.
     void nextHop() {
-        headDone = bodyStarted = blockOpen = finalHead = false;
-        blockStatus = 0;
-        block.clear();
+        headDone = bodyStarted = finalHead = false;
+        lines.clear();
         body.clear();
     }
 };
 
-int StatusOf(std::string_view statusLine) {
-    size_t at = statusLine.find(' ');
-    if (at == std::string_view::npos) return 0;
-    int status = 0;
-    for (++at; at < statusLine.size() && std::isdigit(static_cast<unsigned char>(statusLine[at])); ++at) {
-        status = status * 10 + (statusLine[at] - '0');
-        if (status > 999) return 0;
-    }
-    return status;
-}
-
-// A new block starts at every status line, so the blocks of redirect hops,
-// 1xx answers and a proxy's CONNECT answer are replaced by the final one.
+// curl hands over the head one line at a time. Every empty line ends what
+// came since the one before, so each stretch is read once: the blocks of
+// redirect hops, 1xx answers and a proxy's CONNECT answer are replaced by the
+// final one.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
     if (ex.bodyStarted) return n;
-    std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/") {
-        ex.block.assign(line);
-        ex.block += "\r\n";
-        ex.blockOpen = true;
-        ex.blockStatus = StatusOf(line);
-        return n;
-    }
-    if (!ex.blockOpen) return n;
-    ex.block.append(line);
-    ex.block += "\r\n";
-    if (line.empty()) {
-        ex.blockOpen = false;
-        ex.haveComplete = true;
-        ex.complete = ex.block;
-        ex.completeStatus = ex.blockStatus;
-        if (ex.blockStatus >= 200) ex.finalHead = true;
+    ex.lines.append(data, n);
+    if (std::string_view(data, n).find_first_not_of("\r\n") != std::string_view::npos) return n;
+    ResponseHead head = ParseResponseHead(ex.lines);
+    ex.lines.clear();
+    if (!head.complete) return n;
+    ex.haveComplete = true;
+    ex.complete = std::move(head);
+    if (ex.complete.final()) {
+        ex.finalHead = true;
         // A HEAD answer has no body even though it may announce one: end the
         // transfer here instead of waiting for bytes that never come.
-        if (ex.headMode && ex.blockStatus >= 200) {
+        if (ex.headMode) {
             ex.headDone = true;
             return 0;
         }
@@ -114,25 +92,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The Location value of a header block, or empty.
-std::string LocationOf(const std::string& block) {
-    size_t start = 0;
-    while (start < block.size()) {
-        size_t end = block.find("\r\n", start);
-        if (end == std::string::npos) end = block.size();
-        std::string_view line(block.data() + start, end - start);
-        size_t colon = line.find(':');
-        if (colon == 8 && curl_strnequal(line.data(), "Location", 8)) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-            return std::string(value);
-        }
-        start = end + 2;
-    }
-    return {};
 }
 
 // `location` resolved against `base`, as a browser follows it; empty when it
@@ -549,12 +508,12 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         curl_multi_remove_handle(h.multi, h.easy);
         if (aborted) break;
         const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);
-        if (!completed || !FollowsByHand(request) || !IsRedirect(ex.blockStatus)) break;
+        if (!completed || !FollowsByHand(request) || !IsRedirect(ex.complete.status)) break;
 
         // Redirects curl does not follow on its own: those of HEAD requests
         // (the transfer ends at the header block, before curl would act on
         // one) and those that may not leave https for http.
-        const std::string location = LocationOf(ex.complete);
+        const std::string& location = ex.complete.location;
         if (location.empty()) break;
         char* current = nullptr;
         curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &current);
@@ -575,7 +534,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         }
         // As browsers do: 303 makes every method but HEAD a GET, 301 and 302
         // make a POST one.
-        const int status = ex.blockStatus;
+        const int status = ex.complete.status;
         const bool isPost = !asGet && SendsBody(request) &&
                             (request.verb.empty() ? request.method == kPost : request.verb == "POST");
         if (!asGet && request.method != kHead && (status == 303 || ((status == 301 || status == 302) && isPost))) {
@@ -596,7 +555,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     if (result == CURLE_OK && !ex.finalHead) result = CURLE_GOT_NOTHING;
     outcome.ok = !aborted && !failed && (result == CURLE_OK || headEnded);
     outcome.haveBlock = ex.haveComplete;
-    outcome.block = std::move(ex.complete);
+    outcome.block = std::move(ex.complete.block);
     outcome.stage = outcome.ok ? FetchStage::Done : StageOf(h.easy, ex, request, !asGet && SendsBody(request));
     outcome.headThisHop = ex.finalHead && outcome.stage >= FetchStage::Receiving;
     long status = 0;
