@@ -207,10 +207,6 @@ bool ConfigureMethod(CURL* e, const FetchRequest& request, bool asGet) {
     return ok;
 }
 
-bool FollowsByHand(const FetchRequest& request) {
-    return request.followRedirects && (request.method == kHead || request.refuseHttpsToHttp);
-}
-
 bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& password) {
     if (user.empty() || password.empty()) return true;
     bool ok = curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
@@ -219,12 +215,27 @@ bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& p
     return ok;
 }
 
-bool ConfigureHeaders(Handles& h, const FetchRequest& request) {
+// Whether a header line is a Referer naming an https page.
+bool IsSecureReferer(const std::string& line) {
+    if (line.size() < 8 || line[7] != ':' || !curl_strnequal(line.c_str(), "Referer", 7)) return false;
+    const size_t value = line.find_first_not_of(" \t", 8);
+    return value != std::string::npos && IsSecure(line.substr(value));
+}
+
+// The header lines of one hop to `target`, replacing those of the hop before.
+bool ConfigureHeaders(Handles& h, const FetchRequest& request, const std::string& target) {
+    curl_slist* list = nullptr;
+    auto add = [&list](const char* line) {
+        curl_slist* next = curl_slist_append(list, line);
+        if (next) list = next;
+        return next != nullptr;
+    };
+    bool ok = true;
     for (const std::string& line : request.headerLines) {
         if (line.empty()) continue;
-        curl_slist* next = curl_slist_append(h.headers, CurlHeaderLine(line).c_str());
-        if (!next) return false;
-        h.headers = next;
+        // An https page's address is not told to a server over plain http.
+        if (!IsSecure(target) && IsSecureReferer(line)) continue;
+        ok = ok && add(CurlHeaderLine(line).c_str());
     }
     // "Name:" alone keeps curl from sending a line of its own. No
     // "Expect: 100-continue" wait before a body.
@@ -234,12 +245,15 @@ bool ConfigureHeaders(Handles& h, const FetchRequest& request) {
         if (!HasHeader(request.headerLines, "Accept")) suppressed.push_back("Accept:");
         if (!HasHeader(request.headerLines, "Content-Type")) suppressed.push_back("Content-Type:");
     }
-    for (const char* line : suppressed) {
-        curl_slist* next = curl_slist_append(h.headers, line);
-        if (!next) return false;
-        h.headers = next;
+    for (const char* line : suppressed) ok = ok && add(line);
+    ok = ok && curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, list) == CURLE_OK;
+    if (!ok) {
+        curl_slist_free_all(list);
+        return false;
     }
-    return curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, h.headers) == CURLE_OK;
+    curl_slist_free_all(h.headers);
+    h.headers = list;
+    return true;
 }
 
 bool ConfigureSession(CURL* e, const FetchRequest& request) {
@@ -302,10 +316,10 @@ bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
     return ok;
 }
 
-bool ConfigureRedirects(CURL* e, const FetchRequest& request) {
-    const long follow = request.followRedirects && !FollowsByHand(request) ? 1L : 0L;
-    bool ok = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+// Redirects are followed by RunFetch itself, hop by hop, never by curl: a
+// hop may not leave https for http, which curl cannot be told.
+bool ConfigureRedirects(CURL* e) {
+    bool ok = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     return ok;
 }
@@ -319,8 +333,8 @@ FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeout
     if (!ConfigureTimeouts(e, timeouts)) return FetchSetup::Timeouts;
     if (!ConfigureAllCredentials(e, request)) return FetchSetup::Credentials;
     if (request.cookieEngine && curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") != CURLE_OK) return FetchSetup::Cookies;
-    if (!ConfigureRedirects(e, request)) return FetchSetup::Redirects;
-    if (!ConfigureHeaders(h, request)) return FetchSetup::Headers;
+    if (!ConfigureRedirects(e)) return FetchSetup::Redirects;
+    if (!ConfigureHeaders(h, request, request.url)) return FetchSetup::Headers;
     return FetchSetup::None;
 }
 
@@ -486,6 +500,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     bool aborted = false;
     bool failed = false;
     bool asGet = false;  // a redirect turned the request into a GET
+    bool leftTls = false;  // a redirect from https to http was refused
     CURLcode result = CURLE_OK;
     for (long hop = 0;; ++hop) {
         // One limit for the whole call, redirect hops included.
@@ -508,11 +523,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         curl_multi_remove_handle(h.multi, h.easy);
         if (aborted) break;
         const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);
-        if (!completed || !FollowsByHand(request) || !IsRedirect(ex.complete.status)) break;
+        if (!completed || !request.followRedirects || !IsRedirect(ex.complete.status)) break;
 
-        // Redirects curl does not follow on its own: those of HEAD requests
-        // (the transfer ends at the header block, before curl would act on
-        // one) and those that may not leave https for http.
         const std::string& location = ex.complete.location;
         if (location.empty()) break;
         char* current = nullptr;
@@ -523,8 +535,14 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             failed = true;
             break;
         }
-        if (request.refuseHttpsToHttp && IsSecure(from) && !IsSecure(next)) break;
+        // Once on TLS, a call stays on it: what it sends (cookies, the page's
+        // address) and what comes back must not cross the network in the clear.
+        if (IsSecure(from) && !IsSecure(next)) {
+            leftTls = true;
+            break;
+        }
         bool ok = curl_easy_setopt(h.easy, CURLOPT_URL, next.c_str()) == CURLE_OK;
+        ok &= ConfigureHeaders(h, request, next);
         // Server credentials stay with the origin they were given for.
         if (OriginOf(next) != firstOrigin) {
             ok &= curl_easy_setopt(h.easy, CURLOPT_USERNAME, static_cast<char*>(nullptr)) == CURLE_OK;
@@ -569,7 +587,10 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     }
 
     if (outcome.ok) {
-        outcome.failure = outcome.httpStatus >= 400 ? FetchFailure::HttpStatus : FetchFailure::None;
+        if (leftTls)
+            outcome.failure = FetchFailure::RedirectLeavesTls;
+        else
+            outcome.failure = outcome.httpStatus >= 400 ? FetchFailure::HttpStatus : FetchFailure::None;
     } else {
         if (aborted)
             outcome.failure = FetchFailure::Cancelled;

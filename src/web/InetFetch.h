@@ -4,8 +4,9 @@
 //
 // Failures raise nothing: a request that cannot be made (also a URL whose host
 // is not a plain host name, or that holds control characters), a dead server,
-// a TLS certificate that does not verify, a transfer cut short, a body over the
-// size limit, a time-out or an abort give an empty body, never part of one. The out-arguments then hold:
+// a TLS certificate that does not verify, a redirect from https to http, a
+// transfer cut short, a body over the size limit, a time-out or an abort give
+// an empty body, never part of one. The out-arguments then hold:
 // `requestHeaders` the completed header text; `responseHeaders` the header
 // block of the last response that arrived complete, else 5000 spaces;
 // `receivedCookies` empty; in cookie mode `cookies` merged with nothing (spaces
@@ -35,8 +36,11 @@
 // with an already-cancelled token returns at once without connecting. An
 // aborted call is a failure as above.
 //
-// Redirects are followed (at most 20, http and https only) unless `noRedirect`
-// is set. Only HTTP/1.1 is spoken.
+// Redirects (301, 302, 303, 307 and 308 with a Location) are followed, at
+// most 20, to http and https addresses only, unless `noRedirect` is set. A
+// redirect from an https address to a plain http one is never followed: the
+// call fails as above, with the redirect's header block in `responseHeaders`
+// (InetFetchReported says RedirectLeavesTls). Only HTTP/1.1 is spoken.
 #pragma once
 
 #include "web/Text.h"
@@ -62,7 +66,9 @@ enum FetchMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 //                   and on return the text merged with the received cookies.
 //  receivedCookies  out: the response's cookies, "name=value; name=value".
 //  requestHeaders   in/out: extra CRLF-separated header lines; on return the
-//                   completed header text that was sent (defaults added).
+//                   completed header text that was sent (defaults added). A
+//                   "Referer:" line naming an https address is left out of a
+//                   request to a plain http address (the text still holds it).
 //  responseHeaders  out: the final response's raw header block, one CRLF line
 //                   each and an empty line at the end, every "Set-Cookie" in
 //                   any letter case written "Set-Cookie"; 5000 spaces when the

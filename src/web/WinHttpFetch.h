@@ -113,6 +113,8 @@ constexpr int kPut = 3;
 //                     "Content-Type:" (letter case kept) "Content-Type: application/x-www-form-urlencoded"
 //                     "Cache-Control: " (any case)      "Cache-Control: no-cache"
 //                     "Cookie: " (any case)             "Cookie: " + cookies, when cookies is not empty
+//                   A "Referer:" line naming an https address is left out of a
+//                   request to a plain http address.
 //                   The lines are set like headers that replace their
 //                   namesakes: lines with one name (any letter case) make one
 //                   header, at the place of the first, with the value of the
@@ -154,8 +156,9 @@ Text WinHttpFetch(const Text& url, int method = kGet, const Text& postText = {},
 // credentials, no proxy) with its reason: `report` is always overwritten,
 // with kPageLimit as its limit. The reason is None for a page that came whole
 // with a status below 400, HttpStatus (the page still returned) for 400 and
-// above, BadAddress for message 701, Other for 700 and 702 to 710, and the
-// transport's reason for 711 to 713. `statusText`, when given, receives what
+// above, RedirectLeavesTls (the redirect response still returned) for a
+// redirect from https to http, BadAddress for message 701, Other for 700 and
+// 702 to 710, and the transport's reason for 711 to 713. `statusText`, when given, receives what
 // WinHttpFetch writes there.
 Text WinHttpFetchReported(const Text& url, FetchReport& report, int method = kGet, const Text& postText = {},
                           int timeoutSeconds = 0, Text* statusText = nullptr);
