@@ -16,6 +16,32 @@ constexpr long kMaxRedirects = 20;
 constexpr int kPollMs = 1000;
 constexpr long kTimerSlackMs = 50;
 
+using Clock = std::chrono::steady_clock;
+
+// The stall limit of one hop: from the moment its connection stands, the
+// transfer ends once no byte has moved for the limit. libcurl's own
+// low-speed check averages over several seconds and so gave up seconds late
+// after a burst, and early while a head came slowly.
+struct StallWatch {
+    long limitMs = 0;
+    bool armed = false;  // the hop's connection stands (the connect limit ran before)
+    Clock::time_point last;
+
+    void arm() {
+        armed = true;
+        last = Clock::now();
+    }
+    void moved() {
+        if (armed) last = Clock::now();
+    }
+    // Milliseconds until the limit runs out, rounded up so that it never ends
+    // early; 0 once it has.
+    long leftMs() const {
+        const auto left = last + std::chrono::milliseconds(limitMs) - Clock::now();
+        return std::max<long>(0, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+};
+
 // What the callbacks gather during one exchange (all hops).
 struct Exchange {
     bool headMode = false;
@@ -28,9 +54,11 @@ struct Exchange {
     bool finalHead = false;    // this hop's final (>= 200) head arrived
     bool tooLarge = false;
     Bytes body;
+    StallWatch stall;
 
     // Forget what belongs to the hop before: its body and where it stood.
     void nextHop() {
+        stall.armed = false;
         headDone = bodyStarted = finalHead = false;
         lines.clear();
         body.clear();
@@ -44,6 +72,7 @@ struct Exchange {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
+    ex.stall.moved();
     if (ex.bodyStarted) return n;
     ex.lines.append(data, n);
     if (std::string_view(data, n).find_first_not_of("\r\n") != std::string_view::npos) return n;
@@ -80,6 +109,7 @@ void AppendBounded(Bytes& body, const char* data, size_t n, size_t limit) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
+    ex.stall.moved();
     ex.bodyStarted = true;
     if (n > ex.maxBytes - ex.body.size()) {
         ex.tooLarge = true;
@@ -88,6 +118,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     }
     AppendBounded(ex.body, data, n, ex.maxBytes);
     return n;
+}
+
+// The connection of a hop stands (TCP, a proxy's tunnel and TLS included)
+// and the request is about to go out: the stall limit starts here.
+int OnConnected(void* user, char*, char*, int, int) {
+    static_cast<Exchange*>(user)->stall.arm();
+    return CURL_PREREQFUNC_OK;
 }
 
 bool IsRedirect(int status) {
@@ -295,15 +332,15 @@ bool ConfigureRequest(CURL* e, const FetchRequest& request, Exchange& ex) {
     ok &= curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnConnected) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_PREREQDATA, &ex) == CURLE_OK;
     ok &= ConfigureMethod(e, request, false);
     return ok;
 }
 
+// The stall limit is watched by Drive; the total limit is set per hop.
 bool ConfigureTimeouts(CURL* e, const FetchTimeouts& timeouts) {
-    bool ok = curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeouts.stallMs + 999) / 1000)) == CURLE_OK;
-    return ok;
+    return curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
 }
 
 bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
@@ -338,8 +375,9 @@ FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeout
     return FetchSetup::None;
 }
 
-// Runs the transfer now in `multi` to its end or to an abort.
-CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, bool& aborted) {
+// Runs the transfer now in `multi` to its end, to an abort or to a stall
+// (`stalled` set, the result a time-out).
+CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, bool& aborted, bool& stalled) {
     int running = 1;
     for (;;) {
         if (token && token->cancelled()) {
@@ -348,9 +386,21 @@ CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, bool& aborted) {
         }
         if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
         if (running == 0) break;
-        // Returns on network activity, on libcurl's own timers (connect, stall
-        // and total limits) or at once when cancel() wakes it.
-        if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
+        int waitMs = kPollMs;
+        if (stall.armed) {
+            waitMs = static_cast<int>(std::min<long>(waitMs, stall.leftMs()));
+            if (waitMs == 0) {
+                stalled = true;
+                return CURLE_OPERATION_TIMEDOUT;
+            }
+        }
+        // Returns on network activity, on libcurl's own timers (connect and
+        // total limits), when the stall limit may run out, or at once when
+        // cancel() wakes it. An event on the transfer's connection means
+        // bytes came or could go out, also in the middle of a header line.
+        int events = 0;
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, &events) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (events > 0) stall.moved();
     }
     CURLcode result = CURLE_FAILED_INIT;
     int left = 0;
@@ -479,6 +529,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
 
     Handles h;
     Exchange ex;
+    ex.stall.limitMs = std::max(1, timeouts.stallMs);
     ex.headMode = request.method == kHead;
     ex.maxBytes = request.maxBytes;
     if (!h.easy || !h.multi) {
@@ -498,6 +549,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     const std::string firstOrigin = OriginOf(request.url);
     const long totalMs = std::max(1, timeouts.totalMs);
     bool aborted = false;
+    bool stalled = false;
     bool failed = false;
     bool asGet = false;  // a redirect turned the request into a GET
     bool leftTls = false;  // a redirect from https to http was refused
@@ -519,9 +571,9 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             failed = true;
             break;
         }
-        result = Drive(h.multi, h.easy, token.get(), aborted);
+        result = Drive(h.multi, h.easy, token.get(), ex.stall, aborted, stalled);
         curl_multi_remove_handle(h.multi, h.easy);
-        if (aborted) break;
+        if (aborted || stalled) break;
         const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);
         if (!completed || !request.followRedirects || !IsRedirect(ex.complete.status)) break;
 
@@ -598,6 +650,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             outcome.failure = FetchFailure::TooLarge;
         else if (failed)
             outcome.failure = FetchFailure::Other;
+        else if (stalled)
+            outcome.failure = FetchFailure::StallTimeout;
         else
             // libcurl's timers may fire a few milliseconds before the limit.
             outcome.failure = FailureOf(result, h.easy, ElapsedMs(start) + kTimerSlackMs >= totalMs);

@@ -76,8 +76,8 @@ bool FetchLibraryReady();
 
 // Blocks the calling thread. Returns early, not ok, Cancelled, when `token` is
 // cancelled. `timeouts.connectMs` bounds each connection set-up, `stallMs` each
-// stretch without progress (whole seconds, rounded up), `totalMs` the whole
-// call including redirect hops.
+// stretch without a byte moved once a hop is connected (then StallTimeout),
+// `totalMs` the whole call including redirect hops.
 FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCancel>& token,
                       const FetchTimeouts& timeouts);
 

@@ -14,13 +14,12 @@
 // any other body.
 //
 // Time-outs (the program's own; see FetchTimeouts): connecting (name lookup,
-// TCP and TLS) may take at most `connectMs`, a transfer that moves (next to)
-// no byte for `stallMs` ends, and the whole call, redirects included, ends
+// TCP and TLS) may take at most `connectMs`; once connected, a transfer ends
+// when no byte has moved for `stallMs`, counted from the last byte sent or
+// received (in the head as in the body), so it ends within a second after
+// that limit, never before it; and the whole call, redirects included, ends
 // after `totalMs` however steadily the bytes come, so a server that trickles a
-// byte a second cannot hold a caller for hours. The stall limit counts in
-// whole seconds, rounded up, and the speed behind it is averaged over the last
-// few seconds, so a stall right after a burst of data ends up to 5 s later.
-// With the defaults a dead or stalled server never holds a caller for more
+// byte a second cannot hold a caller for hours. With the defaults a dead or stalled server never holds a caller for more
 // than about a minute, and no call lasts longer than five minutes.
 //
 // Size: a body that would grow past kPageLimit (64 MiB, FetchReport.h), or that
@@ -91,7 +90,7 @@ Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {},
 // as 1. Changing them affects calls that start afterwards. Any thread.
 struct FetchTimeouts {
     int connectMs = 30000;  // name lookup, TCP and TLS set-up
-    int stallMs = 30000;    // no byte moved (counted in whole seconds, rounded up)
+    int stallMs = 30000;    // no byte moved since the last one, once connected
     int totalMs = 300000;   // the whole call, redirects included
 };
 void SetFetchTimeouts(const FetchTimeouts& timeouts);

@@ -7,10 +7,9 @@
 // Time-outs: one limit t for every phase, `timeoutSeconds` × 1000 ms, or
 // 30 000 ms when `timeoutSeconds` is 0 or less. Name lookup, TCP and TLS
 // set-up together may take t; sending the request, waiting for the response
-// and each stretch of receiving end once no byte has moved for t (counted in
-// whole seconds; the speed behind it is averaged over the last few seconds, so
-// a stall right after a burst of data ends up to 5 s later). The whole call,
-// redirects included, also ends after the program's total limit
+// and receiving end once no byte has moved for t, counted from the last byte
+// sent or received: within a second after t, never before it. The whole
+// call, redirects included, also ends after the program's total limit
 // (FetchTimeouts::totalMs, 5 minutes by default) or after t when that is
 // longer.
 //
