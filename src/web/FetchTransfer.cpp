@@ -379,12 +379,16 @@ FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeout
 // (`stalled` set, the result a time-out).
 CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, bool& aborted, bool& stalled) {
     int running = 1;
+    bool activity = false;  // the last wait saw an event on the connection
     for (;;) {
         if (token && token->cancelled()) {
             aborted = true;
             return CURLE_ABORTED_BY_CALLBACK;
         }
         if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        // An event means bytes came or could go out, also in the middle of a
+        // header line, where no callback sees them; they have moved by now.
+        if (activity) stall.moved();
         if (running == 0) break;
         int waitMs = kPollMs;
         if (stall.armed) {
@@ -396,11 +400,10 @@ CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, 
         }
         // Returns on network activity, on libcurl's own timers (connect and
         // total limits), when the stall limit may run out, or at once when
-        // cancel() wakes it. An event on the transfer's connection means
-        // bytes came or could go out, also in the middle of a header line.
+        // cancel() wakes it.
         int events = 0;
         if (curl_multi_poll(multi, nullptr, 0, waitMs, &events) != CURLM_OK) return CURLE_FAILED_INIT;
-        if (events > 0) stall.moved();
+        activity = events > 0;
     }
     CURLcode result = CURLE_FAILED_INIT;
     int left = 0;

@@ -74,10 +74,12 @@ public:
         size_t sent = 0;
         while (sent < data.size()) {
             if (!wait(POLLOUT)) return false;
+            // Taken before the bytes go out, so that no client can have them
+            // earlier than this time says.
+            lastSent_.store(Clock::now().time_since_epoch().count());
             const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             if (n <= 0) return false;
-            lastSent_.store(Clock::now().time_since_epoch().count());
             sent += static_cast<size_t>(n);
         }
         return true;

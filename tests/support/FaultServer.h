@@ -84,8 +84,9 @@ public:
     std::vector<std::string> requests() const;
     // Waits until at least `count` requests were read; false on time-out.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
-    // When the server last sent bytes on any connection (the epoch before the
-    // first), to tell how long a client went on after the last byte.
+    // When the server last sent bytes on any connection, taken just before
+    // they went out (the clock's epoch before the first): how long a client
+    // went on after the last byte is at least the time since.
     std::chrono::steady_clock::time_point lastSent() const;
 
 private:
