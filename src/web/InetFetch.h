@@ -16,11 +16,12 @@
 // Time-outs (the program's own; see FetchTimeouts): connecting (name lookup,
 // TCP and TLS) may take at most `connectMs`; once connected, a transfer ends
 // when no byte has moved for `stallMs`, counted from the last byte sent or
-// received (in the head as in the body), so it ends within a second after
-// that limit, never before it; and the whole call, redirects included, ends
-// after `totalMs` however steadily the bytes come, so a server that trickles a
-// byte a second cannot hold a caller for hours. With the defaults a dead or stalled server never holds a caller for more
-// than about a minute, and no call lasts longer than five minutes.
+// received (in the head as in the body): within a second after that limit,
+// never before it. The whole call, redirects included, ends after `totalMs`
+// however steadily the bytes come, so a server that trickles a byte a second
+// cannot hold a caller for hours. With the defaults a dead or stalled server
+// never holds a caller for more than about a minute, and no call lasts longer
+// than five minutes.
 //
 // Size: a body that would grow past kPageLimit (64 MiB, FetchReport.h), or that
 // is announced larger, ends the transfer at once; the call then fails as
