@@ -45,6 +45,9 @@ Text DescribeFetchFailure(const FetchReport& report) {
     case FetchFailure::Tls:
         words = "无法安全连接 " + host + "：证书或加密握手失败";
         break;
+    case FetchFailure::RedirectLeavesTls:
+        words = host + " 要求转到不加密的 http 地址：已拒绝";
+        break;
     case FetchFailure::TooLarge:
         words = host + " 的回答太大（超过 " + SizeWords(report.limitBytes) + "）";
         break;

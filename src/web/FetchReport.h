@@ -27,6 +27,7 @@ enum class FetchFailure {
     StallTimeout,    // no byte moved for the stall limit
     TotalTimeout,    // the whole exchange took longer than the total limit
     Tls,             // certificate, host name or handshake failure
+    RedirectLeavesTls,  // an https answer redirected to a plain http address; not followed
     TooLarge,        // the body grew past the size limit
     CutShort,        // the connection ended before the answer was complete
     Cancelled,       // the calling thread's FetchCancel was cancelled

@@ -1,11 +1,11 @@
 #include "web/FetchTransfer.h"
 
 #include "web/FetchCancelWaiters.h"
+#include "web/ResponseHead.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
@@ -16,69 +16,76 @@ constexpr long kMaxRedirects = 20;
 constexpr int kPollMs = 1000;
 constexpr long kTimerSlackMs = 50;
 
+using Clock = std::chrono::steady_clock;
+
+// The stall limit of one hop: from the moment its connection stands, the
+// transfer ends once no byte has moved for the limit. libcurl's own
+// low-speed check averages over several seconds and so gave up seconds late
+// after a burst, and early while a head came slowly.
+struct StallWatch {
+    long limitMs = 0;
+    bool armed = false;  // the hop's connection stands (the connect limit ran before)
+    Clock::time_point last;
+
+    void arm() {
+        armed = true;
+        last = Clock::now();
+    }
+    void moved() {
+        if (armed) last = Clock::now();
+    }
+    // Milliseconds until the limit runs out, rounded up so that it never ends
+    // early; 0 once it has.
+    long leftMs() const {
+        const auto left = last + std::chrono::milliseconds(limitMs) - Clock::now();
+        return std::max<long>(0, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+};
+
 // What the callbacks gather during one exchange (all hops).
 struct Exchange {
     bool headMode = false;
     size_t maxBytes = kPageLimit;
-    bool headDone = false;     // HEAD: the blank line of a final block came
+    bool headDone = false;     // HEAD: the empty line of a final block came
     bool bodyStarted = false;  // lines after this are trailers, not headers
-    bool blockOpen = false;    // a block began and its blank line is still to come
-    int blockStatus = 0;
-    std::string block;
+    std::string lines;         // head lines since the last empty line
     bool haveComplete = false;
-    std::string complete;      // the last block that arrived whole
-    int completeStatus = 0;
+    ResponseHead complete;     // the last block that arrived whole
     bool finalHead = false;    // this hop's final (>= 200) head arrived
     bool tooLarge = false;
     Bytes body;
+    StallWatch stall;
 
     // Forget what belongs to the hop before: its body and where it stood.
     void nextHop() {
-        headDone = bodyStarted = blockOpen = finalHead = false;
-        blockStatus = 0;
-        block.clear();
+        stall.armed = false;
+        headDone = bodyStarted = finalHead = false;
+        lines.clear();
         body.clear();
     }
 };
 
-int StatusOf(std::string_view statusLine) {
-    size_t at = statusLine.find(' ');
-    if (at == std::string_view::npos) return 0;
-    int status = 0;
-    for (++at; at < statusLine.size() && std::isdigit(static_cast<unsigned char>(statusLine[at])); ++at) {
-        status = status * 10 + (statusLine[at] - '0');
-        if (status > 999) return 0;
-    }
-    return status;
-}
-
-// A new block starts at every status line, so the blocks of redirect hops,
-// 1xx answers and a proxy's CONNECT answer are replaced by the final one.
+// curl hands over the head one line at a time. Every empty line ends what
+// came since the one before, so each stretch is read once: the blocks of
+// redirect hops, 1xx answers and a proxy's CONNECT answer are replaced by the
+// final one.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
+    ex.stall.moved();
     if (ex.bodyStarted) return n;
-    std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/") {
-        ex.block.assign(line);
-        ex.block += "\r\n";
-        ex.blockOpen = true;
-        ex.blockStatus = StatusOf(line);
-        return n;
-    }
-    if (!ex.blockOpen) return n;
-    ex.block.append(line);
-    ex.block += "\r\n";
-    if (line.empty()) {
-        ex.blockOpen = false;
-        ex.haveComplete = true;
-        ex.complete = ex.block;
-        ex.completeStatus = ex.blockStatus;
-        if (ex.blockStatus >= 200) ex.finalHead = true;
+    ex.lines.append(data, n);
+    if (std::string_view(data, n).find_first_not_of("\r\n") != std::string_view::npos) return n;
+    ResponseHead head = ParseResponseHead(ex.lines);
+    ex.lines.clear();
+    if (!head.complete) return n;
+    ex.haveComplete = true;
+    ex.complete = std::move(head);
+    if (ex.complete.final()) {
+        ex.finalHead = true;
         // A HEAD answer has no body even though it may announce one: end the
         // transfer here instead of waiting for bytes that never come.
-        if (ex.headMode && ex.blockStatus >= 200) {
+        if (ex.headMode) {
             ex.headDone = true;
             return 0;
         }
@@ -102,6 +109,7 @@ void AppendBounded(Bytes& body, const char* data, size_t n, size_t limit) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
+    ex.stall.moved();
     ex.bodyStarted = true;
     if (n > ex.maxBytes - ex.body.size()) {
         ex.tooLarge = true;
@@ -112,27 +120,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool IsRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+// The connection of a hop stands (TCP, a proxy's tunnel and TLS included)
+// and the request is about to go out: the stall limit starts here.
+int OnConnected(void* user, char*, char*, int, int) {
+    static_cast<Exchange*>(user)->stall.arm();
+    return CURL_PREREQFUNC_OK;
 }
 
-// The Location value of a header block, or empty.
-std::string LocationOf(const std::string& block) {
-    size_t start = 0;
-    while (start < block.size()) {
-        size_t end = block.find("\r\n", start);
-        if (end == std::string::npos) end = block.size();
-        std::string_view line(block.data() + start, end - start);
-        size_t colon = line.find(':');
-        if (colon == 8 && curl_strnequal(line.data(), "Location", 8)) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-            return std::string(value);
-        }
-        start = end + 2;
-    }
-    return {};
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // `location` resolved against `base`, as a browser follows it; empty when it
@@ -248,10 +244,6 @@ bool ConfigureMethod(CURL* e, const FetchRequest& request, bool asGet) {
     return ok;
 }
 
-bool FollowsByHand(const FetchRequest& request) {
-    return request.followRedirects && (request.method == kHead || request.refuseHttpsToHttp);
-}
-
 bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& password) {
     if (user.empty() || password.empty()) return true;
     bool ok = curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
@@ -260,12 +252,27 @@ bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& p
     return ok;
 }
 
-bool ConfigureHeaders(Handles& h, const FetchRequest& request) {
+// Whether a header line is a Referer naming an https page.
+bool IsSecureReferer(const std::string& line) {
+    if (line.size() < 8 || line[7] != ':' || !curl_strnequal(line.c_str(), "Referer", 7)) return false;
+    const size_t value = line.find_first_not_of(" \t", 8);
+    return value != std::string::npos && IsSecure(line.substr(value));
+}
+
+// The header lines of one hop to `target`, replacing those of the hop before.
+bool ConfigureHeaders(Handles& h, const FetchRequest& request, const std::string& target) {
+    curl_slist* list = nullptr;
+    auto add = [&list](const char* line) {
+        curl_slist* next = curl_slist_append(list, line);
+        if (next) list = next;
+        return next != nullptr;
+    };
+    bool ok = true;
     for (const std::string& line : request.headerLines) {
         if (line.empty()) continue;
-        curl_slist* next = curl_slist_append(h.headers, CurlHeaderLine(line).c_str());
-        if (!next) return false;
-        h.headers = next;
+        // An https page's address is not told to a server over plain http.
+        if (!IsSecure(target) && IsSecureReferer(line)) continue;
+        ok = ok && add(CurlHeaderLine(line).c_str());
     }
     // "Name:" alone keeps curl from sending a line of its own. No
     // "Expect: 100-continue" wait before a body.
@@ -275,12 +282,15 @@ bool ConfigureHeaders(Handles& h, const FetchRequest& request) {
         if (!HasHeader(request.headerLines, "Accept")) suppressed.push_back("Accept:");
         if (!HasHeader(request.headerLines, "Content-Type")) suppressed.push_back("Content-Type:");
     }
-    for (const char* line : suppressed) {
-        curl_slist* next = curl_slist_append(h.headers, line);
-        if (!next) return false;
-        h.headers = next;
+    for (const char* line : suppressed) ok = ok && add(line);
+    ok = ok && curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, list) == CURLE_OK;
+    if (!ok) {
+        curl_slist_free_all(list);
+        return false;
     }
-    return curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, h.headers) == CURLE_OK;
+    curl_slist_free_all(h.headers);
+    h.headers = list;
+    return true;
 }
 
 bool ConfigureSession(CURL* e, const FetchRequest& request) {
@@ -322,15 +332,15 @@ bool ConfigureRequest(CURL* e, const FetchRequest& request, Exchange& ex) {
     ok &= curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnConnected) == CURLE_OK;
+    ok &= curl_easy_setopt(e, CURLOPT_PREREQDATA, &ex) == CURLE_OK;
     ok &= ConfigureMethod(e, request, false);
     return ok;
 }
 
+// The stall limit is watched by Drive; the total limit is set per hop.
 bool ConfigureTimeouts(CURL* e, const FetchTimeouts& timeouts) {
-    bool ok = curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeouts.stallMs + 999) / 1000)) == CURLE_OK;
-    return ok;
+    return curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
 }
 
 bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
@@ -343,10 +353,10 @@ bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
     return ok;
 }
 
-bool ConfigureRedirects(CURL* e, const FetchRequest& request) {
-    const long follow = request.followRedirects && !FollowsByHand(request) ? 1L : 0L;
-    bool ok = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+// Redirects are followed by RunFetch itself, hop by hop, never by curl: a
+// hop may not leave https for http, which curl cannot be told.
+bool ConfigureRedirects(CURL* e) {
+    bool ok = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     return ok;
 }
@@ -360,24 +370,40 @@ FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeout
     if (!ConfigureTimeouts(e, timeouts)) return FetchSetup::Timeouts;
     if (!ConfigureAllCredentials(e, request)) return FetchSetup::Credentials;
     if (request.cookieEngine && curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") != CURLE_OK) return FetchSetup::Cookies;
-    if (!ConfigureRedirects(e, request)) return FetchSetup::Redirects;
-    if (!ConfigureHeaders(h, request)) return FetchSetup::Headers;
+    if (!ConfigureRedirects(e)) return FetchSetup::Redirects;
+    if (!ConfigureHeaders(h, request, request.url)) return FetchSetup::Headers;
     return FetchSetup::None;
 }
 
-// Runs the transfer now in `multi` to its end or to an abort.
-CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, bool& aborted) {
+// Runs the transfer now in `multi` to its end, to an abort or to a stall
+// (`stalled` set, the result a time-out).
+CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, bool& aborted, bool& stalled) {
     int running = 1;
+    bool activity = false;  // the last wait saw an event on the connection
     for (;;) {
         if (token && token->cancelled()) {
             aborted = true;
             return CURLE_ABORTED_BY_CALLBACK;
         }
         if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        // An event means bytes came or could go out, also in the middle of a
+        // header line, where no callback sees them; they have moved by now.
+        if (activity) stall.moved();
         if (running == 0) break;
-        // Returns on network activity, on libcurl's own timers (connect, stall
-        // and total limits) or at once when cancel() wakes it.
-        if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
+        int waitMs = kPollMs;
+        if (stall.armed) {
+            waitMs = static_cast<int>(std::min<long>(waitMs, stall.leftMs()));
+            if (waitMs == 0) {
+                stalled = true;
+                return CURLE_OPERATION_TIMEDOUT;
+            }
+        }
+        // Returns on network activity, on libcurl's own timers (connect and
+        // total limits), when the stall limit may run out, or at once when
+        // cancel() wakes it.
+        int events = 0;
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, &events) != CURLM_OK) return CURLE_FAILED_INIT;
+        activity = events > 0;
     }
     CURLcode result = CURLE_FAILED_INIT;
     int left = 0;
@@ -506,6 +532,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
 
     Handles h;
     Exchange ex;
+    ex.stall.limitMs = std::max(1, timeouts.stallMs);
     ex.headMode = request.method == kHead;
     ex.maxBytes = request.maxBytes;
     if (!h.easy || !h.multi) {
@@ -525,8 +552,10 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     const std::string firstOrigin = OriginOf(request.url);
     const long totalMs = std::max(1, timeouts.totalMs);
     bool aborted = false;
+    bool stalled = false;
     bool failed = false;
     bool asGet = false;  // a redirect turned the request into a GET
+    bool leftTls = false;  // a redirect from https to http was refused
     CURLcode result = CURLE_OK;
     for (long hop = 0;; ++hop) {
         // One limit for the whole call, redirect hops included.
@@ -545,16 +574,13 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             failed = true;
             break;
         }
-        result = Drive(h.multi, h.easy, token.get(), aborted);
+        result = Drive(h.multi, h.easy, token.get(), ex.stall, aborted, stalled);
         curl_multi_remove_handle(h.multi, h.easy);
-        if (aborted) break;
+        if (aborted || stalled) break;
         const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);
-        if (!completed || !FollowsByHand(request) || !IsRedirect(ex.blockStatus)) break;
+        if (!completed || !request.followRedirects || !IsRedirect(ex.complete.status)) break;
 
-        // Redirects curl does not follow on its own: those of HEAD requests
-        // (the transfer ends at the header block, before curl would act on
-        // one) and those that may not leave https for http.
-        const std::string location = LocationOf(ex.complete);
+        const std::string& location = ex.complete.location;
         if (location.empty()) break;
         char* current = nullptr;
         curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &current);
@@ -564,8 +590,14 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             failed = true;
             break;
         }
-        if (request.refuseHttpsToHttp && IsSecure(from) && !IsSecure(next)) break;
+        // Once on TLS, a call stays on it: what it sends (cookies, the page's
+        // address) and what comes back must not cross the network in the clear.
+        if (IsSecure(from) && !IsSecure(next)) {
+            leftTls = true;
+            break;
+        }
         bool ok = curl_easy_setopt(h.easy, CURLOPT_URL, next.c_str()) == CURLE_OK;
+        ok &= ConfigureHeaders(h, request, next);
         // Server credentials stay with the origin they were given for.
         if (OriginOf(next) != firstOrigin) {
             ok &= curl_easy_setopt(h.easy, CURLOPT_USERNAME, static_cast<char*>(nullptr)) == CURLE_OK;
@@ -575,7 +607,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         }
         // As browsers do: 303 makes every method but HEAD a GET, 301 and 302
         // make a POST one.
-        const int status = ex.blockStatus;
+        const int status = ex.complete.status;
         const bool isPost = !asGet && SendsBody(request) &&
                             (request.verb.empty() ? request.method == kPost : request.verb == "POST");
         if (!asGet && request.method != kHead && (status == 303 || ((status == 301 || status == 302) && isPost))) {
@@ -596,7 +628,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     if (result == CURLE_OK && !ex.finalHead) result = CURLE_GOT_NOTHING;
     outcome.ok = !aborted && !failed && (result == CURLE_OK || headEnded);
     outcome.haveBlock = ex.haveComplete;
-    outcome.block = std::move(ex.complete);
+    outcome.block = std::move(ex.complete.block);
     outcome.stage = outcome.ok ? FetchStage::Done : StageOf(h.easy, ex, request, !asGet && SendsBody(request));
     outcome.headThisHop = ex.finalHead && outcome.stage >= FetchStage::Receiving;
     long status = 0;
@@ -610,7 +642,10 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     }
 
     if (outcome.ok) {
-        outcome.failure = outcome.httpStatus >= 400 ? FetchFailure::HttpStatus : FetchFailure::None;
+        if (leftTls)
+            outcome.failure = FetchFailure::RedirectLeavesTls;
+        else
+            outcome.failure = outcome.httpStatus >= 400 ? FetchFailure::HttpStatus : FetchFailure::None;
     } else {
         if (aborted)
             outcome.failure = FetchFailure::Cancelled;
@@ -618,6 +653,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             outcome.failure = FetchFailure::TooLarge;
         else if (failed)
             outcome.failure = FetchFailure::Other;
+        else if (stalled)
+            outcome.failure = FetchFailure::StallTimeout;
         else
             // libcurl's timers may fire a few milliseconds before the limit.
             outcome.failure = FailureOf(result, h.easy, ElapsedMs(start) + kTimerSlackMs >= totalMs);

@@ -16,14 +16,14 @@ struct FetchRequest {
     std::string url;                       // "http[s]://host:port/target", ready for curl
     int method = kGet;                     // kGet, kPost or kHead
     std::string verb;                      // non-empty: sent instead of the method's own verb
-    std::vector<std::string> headerLines;  // sent in this order
+    std::vector<std::string> headerLines;  // sent in this order; a Referer naming an https page
+                                           // is left out of a hop to an http address
     bool onlyGivenHeaders = false;         // curl adds no Accept or Content-Type line of its own
     std::string agent;                     // empty: no User-Agent line of curl's own
     const Bytes* body = nullptr;           // sent when non-null: always for POST, for other
                                            // methods only when not empty
     bool cookieEngine = false;             // keep cookies across redirect hops
-    bool followRedirects = true;
-    bool refuseHttpsToHttp = false;        // a redirect from https to http is returned, not followed
+    bool followRedirects = true;           // never from https to http: that redirect is returned
     std::string proxy;                     // empty: direct
     std::string userName, password;        // Basic credentials for the server (both non-empty)
     std::string proxyUserName, proxyPassword;  // Basic credentials for the proxy (both non-empty)
@@ -62,7 +62,8 @@ struct FetchOutcome {
     bool haveBlock = false;  // a complete header block arrived
     std::string block;       // the last complete header block, CRLF lines and the blank line
     bool headThisHop = false;  // the final hop's own final (status >= 200) head arrived
-    FetchFailure failure = FetchFailure::Other;  // None exactly when ok and status < 400
+    FetchFailure failure = FetchFailure::Other;  // None exactly when ok, status < 400 and no redirect
+                                                 // was refused (then RedirectLeavesTls, still ok)
     FetchStage stage = FetchStage::Connecting;
     int httpStatus = 0;      // the final response's status; 0 when none arrived
     std::string host;        // "host:port" of the last hop's URL
@@ -75,8 +76,8 @@ bool FetchLibraryReady();
 
 // Blocks the calling thread. Returns early, not ok, Cancelled, when `token` is
 // cancelled. `timeouts.connectMs` bounds each connection set-up, `stallMs` each
-// stretch without progress (whole seconds, rounded up), `totalMs` the whole
-// call including redirect hops.
+// stretch without a byte moved once a hop is connected (then StallTimeout),
+// `totalMs` the whole call including redirect hops.
 FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCancel>& token,
                       const FetchTimeouts& timeouts);
 

@@ -117,12 +117,14 @@ Bytes Fetch(const Text& url, int method, const Text& postText, Text* cookies, Te
         outcome.host = UrlHost(url, true);
     }
 
+    // A redirect that would leave TLS fails the call; its block stays readable.
+    const bool ok = outcome.ok && outcome.failure != FetchFailure::RedirectLeavesTls;
     if (outcome.haveBlock && outcome.block.size() < kHeaderBuffer)
         response = outcome.block;
     else
         response = Text(kHeaderBuffer, ' ');
     response = TextReplace(response, "Set-Cookie", "Set-Cookie", true);
-    received = outcome.ok ? CookiesFromHeaders(response) : Text();
+    received = ok ? CookiesFromHeaders(response) : Text();
     if (cookies) MergeCookies(*cookies, received);
     if (report) {
         report->failure = outcome.failure;
@@ -130,7 +132,7 @@ Bytes Fetch(const Text& url, int method, const Text& postText, Text* cookies, Te
         report->host = outcome.host;
         report->limitBytes = maxBytes;
     }
-    return outcome.ok ? std::move(outcome.body) : Bytes();
+    return ok ? std::move(outcome.body) : Bytes();
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //
 // Failures raise nothing: a request that cannot be made (also a URL whose host
 // is not a plain host name, or that holds control characters), a dead server,
-// a TLS certificate that does not verify, a transfer cut short, a body over the
-// size limit, a time-out or an abort give an empty body, never part of one. The out-arguments then hold:
+// a TLS certificate that does not verify, a redirect from https to http, a
+// transfer cut short, a body over the size limit, a time-out or an abort give
+// an empty body, never part of one. The out-arguments then hold:
 // `requestHeaders` the completed header text; `responseHeaders` the header
 // block of the last response that arrived complete, else 5000 spaces;
 // `receivedCookies` empty; in cookie mode `cookies` merged with nothing (spaces
@@ -13,14 +14,14 @@
 // any other body.
 //
 // Time-outs (the program's own; see FetchTimeouts): connecting (name lookup,
-// TCP and TLS) may take at most `connectMs`, a transfer that moves (next to)
-// no byte for `stallMs` ends, and the whole call, redirects included, ends
-// after `totalMs` however steadily the bytes come, so a server that trickles a
-// byte a second cannot hold a caller for hours. The stall limit counts in
-// whole seconds, rounded up, and the speed behind it is averaged over the last
-// few seconds, so a stall right after a burst of data ends up to 5 s later.
-// With the defaults a dead or stalled server never holds a caller for more
-// than about a minute, and no call lasts longer than five minutes.
+// TCP and TLS) may take at most `connectMs`; once connected, a transfer ends
+// when no byte has moved for `stallMs`, counted from the last byte sent or
+// received (in the head as in the body): within a second after that limit,
+// never before it. The whole call, redirects included, ends after `totalMs`
+// however steadily the bytes come, so a server that trickles a byte a second
+// cannot hold a caller for hours. With the defaults a dead or stalled server
+// never holds a caller for more than about a minute, and no call lasts longer
+// than five minutes.
 //
 // Size: a body that would grow past kPageLimit (64 MiB, FetchReport.h), or that
 // is announced larger, ends the transfer at once; the call then fails as
@@ -35,8 +36,11 @@
 // with an already-cancelled token returns at once without connecting. An
 // aborted call is a failure as above.
 //
-// Redirects are followed (at most 20, http and https only) unless `noRedirect`
-// is set. Only HTTP/1.1 is spoken.
+// Redirects (301, 302, 303, 307 and 308 with a Location) are followed, at
+// most 20, to http and https addresses only, unless `noRedirect` is set. A
+// redirect from an https address to a plain http one is never followed: the
+// call fails as above, with the redirect's header block in `responseHeaders`
+// (InetFetchReported says RedirectLeavesTls). Only HTTP/1.1 is spoken.
 #pragma once
 
 #include "web/Text.h"
@@ -62,7 +66,9 @@ enum FetchMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 //                   and on return the text merged with the received cookies.
 //  receivedCookies  out: the response's cookies, "name=value; name=value".
 //  requestHeaders   in/out: extra CRLF-separated header lines; on return the
-//                   completed header text that was sent (defaults added).
+//                   completed header text that was sent (defaults added). A
+//                   "Referer:" line naming an https address is left out of a
+//                   request to a plain http address (the text still holds it).
 //  responseHeaders  out: the final response's raw header block, one CRLF line
 //                   each and an empty line at the end, every "Set-Cookie" in
 //                   any letter case written "Set-Cookie"; 5000 spaces when the
@@ -85,7 +91,7 @@ Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {},
 // as 1. Changing them affects calls that start afterwards. Any thread.
 struct FetchTimeouts {
     int connectMs = 30000;  // name lookup, TCP and TLS set-up
-    int stallMs = 30000;    // no byte moved (counted in whole seconds, rounded up)
+    int stallMs = 30000;    // no byte moved since the last one, once connected
     int totalMs = 300000;   // the whole call, redirects included
 };
 void SetFetchTimeouts(const FetchTimeouts& timeouts);

@@ -280,7 +280,6 @@ Text Fetch(const Call& call, FetchReport& report) {
     request.onlyGivenHeaders = true;
     request.cookieEngine = call.cookies != nullptr;
     request.followRedirects = !call.noRedirect;
-    request.refuseHttpsToHttp = true;
     request.proxy = call.proxy;
     request.userName = call.userName;
     request.password = call.password;

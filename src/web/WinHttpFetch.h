@@ -7,10 +7,9 @@
 // Time-outs: one limit t for every phase, `timeoutSeconds` × 1000 ms, or
 // 30 000 ms when `timeoutSeconds` is 0 or less. Name lookup, TCP and TLS
 // set-up together may take t; sending the request, waiting for the response
-// and each stretch of receiving end once no byte has moved for t (counted in
-// whole seconds; the speed behind it is averaged over the last few seconds, so
-// a stall right after a burst of data ends up to 5 s later). The whole call,
-// redirects included, also ends after the program's total limit
+// and receiving end once no byte has moved for t, counted from the last byte
+// sent or received: within a second after t, never before it. The whole
+// call, redirects included, also ends after the program's total limit
 // (FetchTimeouts::totalMs, 5 minutes by default) or after t when that is
 // longer.
 //
@@ -113,6 +112,8 @@ constexpr int kPut = 3;
 //                     "Content-Type:" (letter case kept) "Content-Type: application/x-www-form-urlencoded"
 //                     "Cache-Control: " (any case)      "Cache-Control: no-cache"
 //                     "Cookie: " (any case)             "Cookie: " + cookies, when cookies is not empty
+//                   A "Referer:" line naming an https address is left out of a
+//                   request to a plain http address.
 //                   The lines are set like headers that replace their
 //                   namesakes: lines with one name (any letter case) make one
 //                   header, at the place of the first, with the value of the
@@ -154,8 +155,9 @@ Text WinHttpFetch(const Text& url, int method = kGet, const Text& postText = {},
 // credentials, no proxy) with its reason: `report` is always overwritten,
 // with kPageLimit as its limit. The reason is None for a page that came whole
 // with a status below 400, HttpStatus (the page still returned) for 400 and
-// above, BadAddress for message 701, Other for 700 and 702 to 710, and the
-// transport's reason for 711 to 713. `statusText`, when given, receives what
+// above, RedirectLeavesTls (the redirect response still returned) for a
+// redirect from https to http, BadAddress for message 701, Other for 700 and
+// 702 to 710, and the transport's reason for 711 to 713. `statusText`, when given, receives what
 // WinHttpFetch writes there.
 Text WinHttpFetchReported(const Text& url, FetchReport& report, int method = kGet, const Text& postText = {},
                           int timeoutSeconds = 0, Text* statusText = nullptr);

@@ -194,6 +194,32 @@ TEST(FaultServer, TrickleSendsTheAnswerInPieces)
     EXPECT_GT(client.reads().size(), 1u);
 }
 
+// Silent after a given number of bytes of the answer, head and body counted
+// together, whether the answer came at once or trickled.
+TEST(FaultServer, StallAfterSendsThePartAndHolds)
+{
+    const std::string body(200, 'b');
+    FaultServer server;
+    server.on("/whole", FaultServer::Answer(body));
+    Client whole(server.port());
+    whole.get("/whole");
+    whole.readAnswer();
+    const std::string answer = whole.data();
+    ASSERT_GT(answer.size(), body.size());
+    for (const size_t bytes : {size_t(20), answer.size() - 100}) {
+        for (const FaultServer::Behaviour& b : {FaultServer::Answer(body), FaultServer::Trickle(body, 1ms)}) {
+            SCOPED_TRACE(std::to_string(bytes) + (b.fault == Fault::Trickle ? " trickled" : " at once"));
+            server.on("/part", FaultServer::StallAfter(b, bytes));
+            const auto asked = std::chrono::steady_clock::now();
+            Client client(server.port());
+            client.get("/part");
+            EXPECT_EQ(client.read(SIZE_MAX, 300ms), Client::End::Open);
+            EXPECT_EQ(client.data(), answer.substr(0, bytes));
+            EXPECT_GE(server.lastSent(), asked);
+        }
+    }
+}
+
 TEST(FaultServer, EndlessBodyNeverEnds)
 {
     FaultServer server;

@@ -9,6 +9,7 @@
 #include "companions/SubtitleDownload.h"
 #include "companions/SubtitleSearch.h"
 #include "support/FaultServer.h"
+#include "support/TlsLoopbackServer.h"
 #include "web/InetFetch.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -51,10 +53,11 @@ struct SearchOutcome : SiteSearchPort {
 struct DetailOutcome : FilmDetailPort {
     Outcome o;
     Text url;
+    Bytes poster;
     Text filmUrl() override { return url; }
     bool showFilm(const FilmDetail&) override { return true; }
     bool showTorrents(const std::vector<TorrentRow>& t) override { return o.rows += t.size(), true; }
-    bool showPoster(const Bytes&) override { return false; }
+    bool showPoster(const Bytes& image) override { return poster = image, false; }
     void failed(const LoadFailure& why) override { o.why = why, o.told = true; }
 };
 
@@ -136,6 +139,10 @@ std::vector<FaultCase> FaultCases()
          {FetchFailure::CutShort}},
         {"stall after head", FaultServer::Of(Fault::StallAfterHead, page), false, LoadFailure::Kind::Request,
          {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
+        // The stall limit counts from the last byte, so it ends this well
+        // before the total limit.
+        {"burst then stall", FaultServer::StallAfter(FaultServer::Answer(page), 1000), false,
+         LoadFailure::Kind::Request, {FetchFailure::StallTimeout}, true},
         {"silent", FaultServer::Of(Fault::NoAnswer), false, LoadFailure::Kind::Request,
          {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
         {"trickle", FaultServer::Trickle(page, 300ms), false, LoadFailure::Kind::Request,
@@ -166,59 +173,105 @@ protected:
         saved_ = GetFetchTimeouts();
         SetFetchTimeouts({1000, 1000, 2500});
     }
-    void TearDown() override { SetFetchTimeouts(saved_); }
+    void TearDown() override
+    {
+        SetFetchTimeouts(saved_);
+        SetFetchCaBundle({});
+    }
 
 private:
     FetchTimeouts saved_;
 };
 
+// Every loader in turn against one fault.
+void CheckEveryLoader(const FaultCase& fault)
+{
+    for (const Loader& loader : Loaders()) {
+        SCOPED_TRACE(std::string(loader.name) + " / " + fault.name);
+        const std::string name = loader.name;
+        // The jump page's request keeps its own 30-second phases whatever
+        // the program's limits say; its time-outs are proven where that
+        // request routine is tested with short ones.
+        if (fault.slow && name == "reviews")
+            continue;
+        FaultServer server;
+        server.on(loader.path, fault.behaviour);
+        const Text host = fault.refused ? server.refusedHost() : server.host();
+
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome outcome = loader.run(host);
+        const auto took = std::chrono::steady_clock::now() - started;
+
+        // Bounded: the stall and total limits above, plus slack for a loaded machine.
+        EXPECT_LT(took, 15s);
+        EXPECT_EQ(outcome.rows, 0u);
+        EXPECT_FALSE(outcome.wrote);
+        // A search tells a page of another layout from one without results
+        // no better than the site does: both are "nothing found", no failure.
+        const bool search = name == "site search" || name == "subtitle search";
+        if (search && fault.kind == LoadFailure::Kind::LayoutUnknown) {
+            EXPECT_FALSE(outcome.told);
+            continue;
+        }
+        EXPECT_TRUE(outcome.told);
+        EXPECT_FALSE(DescribeLoadFailure(outcome.why).empty());
+        // A file asked for in place of a page: anything but a torrent is "not what was asked".
+        const bool fileWanted = name == "torrent";
+        if (fault.kind == LoadFailure::Kind::LayoutUnknown && fileWanted)
+            EXPECT_EQ(outcome.why.kind, LoadFailure::Kind::WrongContent);
+        else
+            EXPECT_EQ(outcome.why.kind, fault.kind);
+        if (!fault.request.empty() && fault.kind == LoadFailure::Kind::Request)
+            EXPECT_NE(std::find(fault.request.begin(), fault.request.end(), outcome.why.request.failure),
+                      fault.request.end())
+                << static_cast<int>(outcome.why.request.failure);
+    }
+}
+
 TEST_F(LoaderFaultTest, EveryLoaderEndsInTimeWithTheReasonAndNoRow)
 {
-    for (const FaultCase& fault : FaultCases()) {
-        for (const Loader& loader : Loaders()) {
-            SCOPED_TRACE(std::string(loader.name) + " / " + fault.name);
-            const std::string name = loader.name;
-            // The jump page's request keeps its own 30-second phases whatever
-            // the program's limits say; its time-outs are proven where that
-            // request routine is tested with short ones.
-            if (fault.slow && name == "reviews")
-                continue;
-            FaultServer server;
-            server.on(loader.path, fault.behaviour);
-            const Text host = fault.refused ? server.refusedHost() : server.host();
-
-            const auto started = std::chrono::steady_clock::now();
-            const Outcome outcome = loader.run(host);
-            const auto took = std::chrono::steady_clock::now() - started;
-
-            // Bounded: the stall and total limits above, plus slack for a loaded machine.
-            EXPECT_LT(took, 15s);
-            EXPECT_EQ(outcome.rows, 0u);
-            EXPECT_FALSE(outcome.wrote);
-            // A search tells a page of another layout from one without results
-            // no better than the site does: both are "nothing found", no failure.
-            const bool search = name == "site search" || name == "subtitle search";
-            if (search && fault.kind == LoadFailure::Kind::LayoutUnknown) {
-                EXPECT_FALSE(outcome.told);
-                continue;
-            }
-            EXPECT_TRUE(outcome.told);
-            EXPECT_FALSE(DescribeLoadFailure(outcome.why).empty());
-            // A file asked for in place of a page: anything but a torrent is "not what was asked".
-            const bool fileWanted = name == "torrent";
-            if (fault.kind == LoadFailure::Kind::LayoutUnknown && fileWanted)
-                EXPECT_EQ(outcome.why.kind, LoadFailure::Kind::WrongContent);
-            else
-                EXPECT_EQ(outcome.why.kind, fault.kind);
-            if (!fault.request.empty() && fault.kind == LoadFailure::Kind::Request)
-                EXPECT_NE(std::find(fault.request.begin(), fault.request.end(), outcome.why.request.failure),
-                          fault.request.end())
-                    << static_cast<int>(outcome.why.request.failure);
-        }
-    }
+    // Most faults end only through a time limit: each runs on a thread of its
+    // own, so the whole takes about as long as the slowest fault.
+    std::vector<std::thread> faults;
+    for (const FaultCase& fault : FaultCases())
+        faults.emplace_back([fault] { CheckEveryLoader(fault); });
+    for (std::thread& fault : faults)
+        fault.join();
     // An endless answer ends at the size limit: memory stays far below what
     // reading it to the end would take.
     EXPECT_LT(PeakMemoryMb(), 1024);
+}
+
+// A secure address that answers with a redirect to plain http: neither the
+// detail page nor a poster the page names is fetched in the clear.
+TEST_F(LoaderFaultTest, SecureAddressesRedirectingToPlainHttpAreNotFollowed)
+{
+    FaultServer plain;
+    plain.on("/subject/1.html", FaultServer::Answer("<html>followed</html>"));
+    plain.on("/poster/1.jpg", FaultServer::Answer("followed", "image/jpeg"));
+    TlsLoopbackServer secure;
+    secure.server().Get(".*", [&plain](const httplib::Request& req, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", plain.url(req.path));
+    });
+    secure.start();
+    SetFetchCaBundle(secure.caPemPath());
+
+    DetailOutcome page;
+    page.url = secure.url("/subject/1.html");
+    FilmDetailLoader(page);
+    EXPECT_TRUE(page.o.told);
+    EXPECT_EQ(page.o.why.kind, LoadFailure::Kind::Request);
+    EXPECT_EQ(page.o.why.request.failure, FetchFailure::RedirectLeavesTls) << DescribeLoadFailure(page.o.why);
+
+    plain.on("/subject/2.html", FaultServer::Answer("<img src=" + secure.url("/poster/1.jpg") + "\">"));
+    DetailOutcome poster;
+    poster.url = plain.url("/subject/2.html");
+    FilmDetailLoader(poster);
+    EXPECT_EQ(poster.poster, "");
+
+    EXPECT_EQ(plain.requests(), std::vector<std::string>{"/subject/2.html"});
+    EXPECT_EQ(secure.requests().size(), 2u);
 }
 
 } // namespace

@@ -50,7 +50,9 @@ const char* Reason(int status)
 // The connection's side of the server's stop signal.
 class Link {
 public:
-    Link(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
+    using Clock = std::chrono::steady_clock;
+
+    Link(int fd, int stopFd, std::atomic<Clock::rep>& lastSent) : fd_(fd), stopFd_(stopFd), lastSent_(lastSent) {}
 
     // Waits for `events` on the connection; false once the server stops, the
     // client goes away, or `timeout` passes (-1: no time-out).
@@ -72,6 +74,9 @@ public:
         size_t sent = 0;
         while (sent < data.size()) {
             if (!wait(POLLOUT)) return false;
+            // Taken before the bytes go out, so that no client can have them
+            // earlier than this time says.
+            lastSent_.store(Clock::now().time_since_epoch().count());
             const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             if (n <= 0) return false;
@@ -149,6 +154,7 @@ private:
 
     int fd_;
     int stopFd_;
+    std::atomic<Clock::rep>& lastSent_;
 };
 
 std::string Head(const FaultServer::Behaviour& b, bool withLength)
@@ -218,6 +224,12 @@ FaultServer::Behaviour FaultServer::HugeHead(size_t headBytes, std::string body)
     return b;
 }
 
+FaultServer::Behaviour FaultServer::StallAfter(Behaviour behaviour, size_t bytes)
+{
+    behaviour.stallAfter = bytes;
+    return behaviour;
+}
+
 FaultServer::FaultServer()
 {
     listenFd_ = BoundSocket(true, &port_);
@@ -266,6 +278,11 @@ bool FaultServer::waitForRequests(size_t count, std::chrono::milliseconds timeou
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
+std::chrono::steady_clock::time_point FaultServer::lastSent() const
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastSent_.load()));
+}
+
 FaultServer::Behaviour FaultServer::behaviourFor(const std::string& target) const
 {
     const std::string path = target.substr(0, target.find('?'));
@@ -297,7 +314,7 @@ void FaultServer::acceptLoop()
 
 void FaultServer::serve(int fd)
 {
-    const Link link(fd, stopFds_[0]);
+    const Link link(fd, stopFds_[0], lastSent_);
     std::string pending;
     std::string head;
     while (link.readRequest(pending, head)) {
@@ -309,9 +326,15 @@ void FaultServer::serve(int fd)
         changed_.notify_all();
         Behaviour b = behaviourFor(target);
         switch (b.fault) {
-        case Fault::Answer:
-            if (!link.send(Head(b, true) + b.body)) return;
+        case Fault::Answer: {
+            const std::string answer = Head(b, true) + b.body;
+            if (!link.send(answer.substr(0, b.stallAfter))) return;
+            if (b.stallAfter < answer.size()) {
+                link.hold();
+                return;
+            }
             continue;
+        }
         case Fault::RedirectLoop:
             b.status = 302;
             b.extraHeaders += "Location: " + target + "\r\n";
@@ -332,9 +355,14 @@ void FaultServer::serve(int fd)
             return;
         case Fault::Trickle: {
             const std::string answer = Head(b, true) + b.body;
-            for (size_t i = 0; i < answer.size(); ++i) {
+            const size_t sent = std::min(answer.size(), b.stallAfter);
+            for (size_t i = 0; i < sent; ++i) {
                 if (i > 0 && !link.pause(static_cast<int>(b.interval.count()))) return;
                 if (!link.send(answer.substr(i, 1))) return;
+            }
+            if (sent < answer.size()) {
+                link.hold();
+                return;
             }
             continue;
         }

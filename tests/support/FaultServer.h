@@ -16,6 +16,7 @@
 // The public functions may be called from any thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <list>
@@ -49,6 +50,10 @@ public:
         size_t cutAt = 0;          // ResetMidBody, CloseMidBody: body bytes sent before the cut
         std::chrono::milliseconds interval{20};  // Trickle: pause between bytes
         size_t headBytes = 1 << 20;               // HugeHead: bytes of header lines
+        // Answer, Trickle: bytes of the answer (head and body counted together)
+        // sent before the server falls silent, holding the connection; npos:
+        // the whole answer.
+        size_t stallAfter = std::string::npos;
     };
 
     // Shorthands for the behaviours above.
@@ -57,6 +62,8 @@ public:
     static Behaviour CutAt(Fault fault, std::string body, size_t cutAt);  // ResetMidBody or CloseMidBody
     static Behaviour Trickle(std::string body, std::chrono::milliseconds interval);
     static Behaviour HugeHead(size_t headBytes, std::string body = "ok");
+    // `behaviour` (Answer or Trickle), silent after `bytes` bytes of its answer.
+    static Behaviour StallAfter(Behaviour behaviour, size_t bytes);
 
     FaultServer();   // listens at once; throws std::runtime_error when no port can be bound
     ~FaultServer();  // stops every connection's work and waits for it
@@ -77,6 +84,10 @@ public:
     std::vector<std::string> requests() const;
     // Waits until at least `count` requests were read; false on time-out.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // When the server last sent bytes on any connection, taken just before
+    // they went out (the clock's epoch before the first): how long a client
+    // went on after the last byte is at least the time since.
+    std::chrono::steady_clock::time_point lastSent() const;
 
 private:
     void acceptLoop();
@@ -95,4 +106,5 @@ private:
     std::map<std::string, Behaviour> behaviours_;
     std::vector<std::string> requests_;
     std::list<std::thread> connections_;
+    std::atomic<std::chrono::steady_clock::rep> lastSent_{0};
 };

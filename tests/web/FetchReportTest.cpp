@@ -265,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WordsCase{FetchFailure::StallTimeout, 0, 0, "127.0.0.1:18181 没有响应：等待超时"},
                       WordsCase{FetchFailure::TotalTimeout, 0, 0, "127.0.0.1:18181 响应太慢：超过总时限"},
                       WordsCase{FetchFailure::Tls, 0, 0, "无法安全连接 127.0.0.1:18181：证书或加密握手失败"},
+                      WordsCase{FetchFailure::RedirectLeavesTls, 302, 0,
+                                "127.0.0.1:18181 要求转到不加密的 http 地址：已拒绝"},
                       WordsCase{FetchFailure::TooLarge, 200, kPageLimit, "127.0.0.1:18181 的回答太大（超过 64 MB）"},
                       WordsCase{FetchFailure::TooLarge, 200, kFileLimit, "127.0.0.1:18181 的回答太大（超过 16 MB）"},
                       WordsCase{FetchFailure::CutShort, 200, 0, "127.0.0.1:18181 的回答不完整：连接中断"},

@@ -521,9 +521,7 @@ TEST_F(InetFetchTest, SilentServerTimesOut) {
 // A body cut short is no body: a truncated file must not pass for a whole one.
 TEST_F(InetFetchTest, BodyThatStopsHalfwayGivesNothing) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nSet-Cookie: a=1\r\n\r\n";
-    // Body bytes just before a stall keep the measured speed up for a few
-    // seconds, so the stalling server sends the head alone.
-    RawSocketServer stalls({head}, /*closeAfterReply=*/false);
+    RawSocketServer stalls({head + "first part"}, /*closeAfterReply=*/false);
     RawSocketServer closes({head + "first part"}, /*closeAfterReply=*/true);
     SetFetchTimeouts({1000, 1000});
     for (RawSocketServer* server : {&stalls, &closes}) {

@@ -4,7 +4,10 @@
 #include "web/InetFetch.h"
 
 #include "support/LoopbackServer.h"
+#include "support/RawSocketServer.h"
 #include "support/TlsLoopbackServer.h"
+#include "web/FetchReport.h"
+#include "web/FetchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,13 @@ void ServePages(httplib::Server& server) {
     });
     server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.body, "application/octet-stream");
+    });
+    // A redirect to the address in "to", with a cookie.
+    server.Get("/go", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", req.get_param_value("to"));
+        res.set_header("Set-Cookie", "hop=1");
+        res.set_content("moved", "text/plain");
     });
 }
 
@@ -241,6 +251,47 @@ TEST_F(InetFetchTlsRedirectTest, FollowedOnlyToATrustedServer) {
     EXPECT_EQ(InetFetch(plain.url("/go"), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders), "");
     EXPECT_EQ(responseHeaders.substr(0, 13), "HTTP/1.1 302 ") << "the last block that arrived";
     EXPECT_TRUE(tls.requests().empty());
+}
+
+// --- redirects from https to http ---------------------------------------------
+
+// What a secure page leads to must not go out in the clear: the plain server
+// hears nothing, and the call fails like any other, keeping the redirect's
+// block.
+TEST_F(InetFetchTlsTest, RedirectToPlainHttpIsRefused) {
+    SetFetchCaBundle(tls.caPemPath());
+    RawSocketServer plain({fetchtest::Reply("plain page")});
+    for (const std::string& target : {plain.url("/p"), "HTTP://" + plain.host() + "/p"}) {
+        const std::string url = tls.url("/go?to=" + target);
+        Text responseHeaders, received = "stale";
+        Text cookies = "k=v";
+        EXPECT_EQ(InetFetch(url, kGet, {}, nullptr, &received, nullptr, &responseHeaders), "") << target;
+        EXPECT_EQ(responseHeaders.substr(0, 13), "HTTP/1.1 302 ") << target;
+        EXPECT_NE(responseHeaders.find("Location: " + target + "\r\n"), std::string::npos) << target;
+        EXPECT_EQ(received, "");
+        EXPECT_EQ(InetFetch(url, kGet, {}, &cookies), "") << "cookie mode";
+        EXPECT_EQ(cookies, "k=v") << "merged with nothing";
+
+        FetchReport report;
+        EXPECT_EQ(InetFetchReported(url, report), "");
+        EXPECT_EQ(report.failure, FetchFailure::RedirectLeavesTls) << DescribeFetchFailure(report);
+        EXPECT_EQ(report.httpStatus, 302);
+        EXPECT_EQ(report.host, tls.host());
+    }
+    EXPECT_TRUE(plain.received().empty()) << "a request went out in the clear";
+    EXPECT_EQ(tls.requests().size(), 6u);
+}
+
+// Secure hops stay allowed, and so does leaving TLS when the caller asked for
+// the redirect itself.
+TEST_F(InetFetchTlsTest, RedirectBetweenSecureAddressesOrNotFollowedStillWorks) {
+    SetFetchCaBundle(tls.caPemPath());
+    EXPECT_EQ(InetFetch(tls.url("/go?to=" + tls.url("/a"))), kPage);
+    Text responseHeaders;
+    EXPECT_EQ(InetFetch(tls.url("/go?to=http://127.0.0.1:1/p"), kGet, {}, nullptr, nullptr, nullptr,
+                        &responseHeaders, /*noRedirect=*/true),
+              "moved");
+    EXPECT_EQ(responseHeaders.substr(0, 13), "HTTP/1.1 302 ");
 }
 
 }  // namespace

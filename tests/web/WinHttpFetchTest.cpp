@@ -489,6 +489,10 @@ TEST_F(WinHttpSecureRedirectTest, FromHttpsToHttpIsReturnedNotFollowed) {
     EXPECT_EQ(Call(tls.url("/to-plain"), out), "leaving");
     EXPECT_EQ(out.statusText, "302 Found");
     EXPECT_EQ(out.redirectLocation, plain.url("/plain"));
+    FetchReport report;
+    EXPECT_EQ(WinHttpFetchReported(tls.url("/to-plain"), report), "leaving");
+    EXPECT_EQ(report.failure, FetchFailure::RedirectLeavesTls);
+    EXPECT_EQ(report.httpStatus, 302);
     EXPECT_TRUE(plain.requests().empty());
 }
 
