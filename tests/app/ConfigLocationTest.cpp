@@ -105,7 +105,8 @@ TEST_F(InstalledProgramTest, InstalledCopyWritesToTheDesktopConfigFolder)
     EXPECT_TRUE(help().contains(expected + " (the desktop's config folder)")) << help().toStdString();
 
     // The first write makes the folder; nothing lands beside the program.
-    WriteDownloadAndOpen(true);
+    QString error;
+    ASSERT_TRUE(WriteDownloadAndOpen(true, error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(expected));
     EXPECT_TRUE(DownloadAndOpenIsOn());
     EXPECT_FALSE(QFile::exists(QDir(bin).filePath("config.ini")));
