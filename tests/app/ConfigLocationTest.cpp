@@ -132,7 +132,7 @@ TEST_F(InstalledProgramTest, ConfigOptionNamesTheFileForSettingsAndHosts)
     SetConfigFileOption(options.configFile);
     EXPECT_EQ(ConfigFilePath(), given);
     EXPECT_TRUE(DownloadAndOpenIsOn());
-    EXPECT_EQ(ResolveSiteHosts(options.given, ConfigFilePath()).catalogue, "chosen.example:81");
+    EXPECT_EQ(ResolveSiteHosts(options.given, ConfigFilePath()).hosts.catalogue, "chosen.example:81");
 }
 
 TEST(StartOptionsTest, VersionAndBadConfigEndAtOnce)
