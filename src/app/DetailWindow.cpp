@@ -10,6 +10,7 @@
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "app/SaveFileDialog.h"
+#include "app/PlainMessage.h"
 #include "app/SettingsFile.h"
 #include "app/WindowPlace.h"
 #include "catalogue/CurrentFilm.h"
@@ -148,7 +149,14 @@ void DetailWindow::connectEvents()
     connect(subtitles_, &QPushButton::clicked, this, &DetailWindow::subtitleCheck);
     connect(reviews_, &QPushButton::clicked, this, &DetailWindow::openReviews);
     // Only the user's clicks write the setting; creation ticking the box does not.
-    connect(openBox_, &QCheckBox::clicked, this, [](bool ticked) { WriteDownloadAndOpen(ticked); });
+    connect(openBox_, &QCheckBox::clicked, this, [this](bool ticked) {
+        QString error;
+        if (WriteDownloadAndOpen(ticked, error))
+            return;
+        // Not saved: the box shows what the file still says.
+        openBox_->setChecked(DownloadAndOpenIsOn());
+        ShowPlainMessage(this, QStringLiteral("设置未保存：") + error);
+    });
 }
 
 void DetailWindow::created()

@@ -59,6 +59,14 @@ void StartHomeListLoader(HomeListTarget target)
         runs[0] = g_lists[0].begin();
     if (target != HomeListTarget::HotDownloads)
         runs[1] = g_lists[1].begin();
+    // Sites that cannot be used: no request, the reason where the rows would be.
+    if (const QString problem = SiteConfigProblem(); !problem.isEmpty()) {
+        for (int i = 0; i < 2; ++i) {
+            if (runs[i] != 0)
+                ShowListFailure(MainWindow::instance(), i, g_lists[i], runs[i], problem);
+        }
+        return;
+    }
     StartWorker([window = QPointer<MainWindow>(MainWindow::instance()), runs, host = CatalogueHost()] {
         HomeListsInWindow port(window, runs);
         HomeListLoader(host, port);

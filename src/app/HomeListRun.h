@@ -9,5 +9,6 @@ enum class HomeListTarget { Both, HotDownloads, NewRecommendations };
 // run of a list supersedes an older one still appending to it, so rows of two
 // runs never interleave. A run that finds no film leaves the lists' rows as
 // they were and shows why in the empty target lists' area, with the hint to
-// refresh.
+// refresh. With a site configuration problem no run starts and the target
+// lists show the problem.
 void StartHomeListLoader(HomeListTarget target);

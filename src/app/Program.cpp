@@ -2,6 +2,7 @@
 
 #include "app/FilmDetailRun.h"
 #include "app/MainWindow.h"
+#include "app/PlainMessage.h"
 #include "app/RowHeightHook.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/ProgramInfo.h"
@@ -57,6 +58,17 @@ bool ShutdownProgram()
     return workersEnded;
 }
 
+MainWindow* OpenMainWindow()
+{
+    auto* window = new MainWindow();
+    window->show();
+    window->created();
+    const QString problem = SiteConfigProblem();
+    if (!problem.isEmpty())
+        ShowPlainMessage(window, problem);
+    return window;
+}
+
 int RunProgram(int argc, char** argv)
 {
     StartOptions options;
@@ -80,21 +92,18 @@ int RunProgram(int argc, char** argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId)));
 
     DemoSite demo;
-    SiteHosts hosts = ResolveSiteHosts(options.given, ConfigFilePath());
     if (options.demo) {
         if (!demo.start()) {
             std::fputs("The demo site could not start: no free port on 127.0.0.1.\n", stderr);
             return 1;
         }
-        hosts = {demo.host(), demo.host(), demo.host()};
+        options.given = {demo.host(), demo.host(), demo.host()};
     }
-    SetSiteHosts(hosts);
+    SetSiteSetup(ResolveSiteHosts(options.given, ConfigFilePath()));
     SetPosterCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                          QStringLiteral("/posters"));
 
-    auto* window = new MainWindow();
-    window->show();
-    window->created();
+    OpenMainWindow();
 
     const int code = QApplication::exec();
     if (!ShutdownProgram()) {

@@ -1,17 +1,16 @@
 #include "app/SettingsFile.h"
 
+#include "catalogue/IniFile.h"
 #include "catalogue/RunDirectory.h"
 
-#include <QSettings>
-
 namespace {
-const QString kKey = QStringLiteral("xiazaidakai/xiazaidakai");
+const QString kSection = QStringLiteral("xiazaidakai");
+const QString kKey = QStringLiteral("xiazaidakai");
 }
 
 QString ReadDownloadAndOpen()
 {
-    const QSettings settings(ConfigFilePath(), QSettings::IniFormat);
-    return settings.value(kKey).toString();
+    return ReadIniFile(ConfigFilePath()).values.value(kSection + QLatin1Char('/') + kKey).toString();
 }
 
 bool DownloadAndOpenIsOn()
@@ -19,9 +18,7 @@ bool DownloadAndOpenIsOn()
     return ReadDownloadAndOpen() == QStringLiteral("1");
 }
 
-void WriteDownloadAndOpen(bool on)
+bool WriteDownloadAndOpen(bool on, QString& error)
 {
-    QSettings settings(ConfigFilePath(), QSettings::IniFormat);
-    settings.setValue(kKey, on ? QStringLiteral("1") : QStringLiteral("0"));
-    settings.sync();
+    return WriteIniValue(ConfigFilePath(), kSection, kKey, on ? QStringLiteral("1") : QStringLiteral("0"), error);
 }

@@ -86,6 +86,15 @@ private:
 
 void StartSiteSearch()
 {
+    // Sites that cannot be used: no request, the reason where the rows would be.
+    if (const QString problem = SiteConfigProblem(); !problem.isEmpty()) {
+        if (MainWindow* window = MainWindow::instance()) {
+            ReportList* list = window->filmList(kSearchPage);
+            list->deleteAllRows();
+            list->setEmptyText(problem);
+        }
+        return;
+    }
     const uint64_t run = g_search.begin();
     if (g_running)
         g_running->cancel();

@@ -1,22 +1,41 @@
 #include "catalogue/SiteConfig.h"
 
 #include "catalogue/ConfigLocation.h"
+#include "catalogue/IniFile.h"
 #include "catalogue/ProgramInfo.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace {
 
 QMutex g_lock;
 SiteHosts g_hosts = DefaultSiteHosts();
+QString g_problem;
 
 Text ToHostText(const QString& host)
 {
     return host.trimmed().toLower().toStdString();
+}
+
+// A value from the file as a message may quote it: characters that do not
+// print (controls, direction marks) shown as \uNNNN, a long value cut short.
+QString QuotedValue(const QString& value)
+{
+    constexpr int kShown = 80;
+    QString shown;
+    for (const QChar c : value.left(kShown)) {
+        if (!c.isPrint())
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (value.size() > kShown)
+        shown += QStringLiteral("…");
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 } // namespace
@@ -36,6 +55,20 @@ void SetSiteHosts(const SiteHosts& hosts)
 {
     QMutexLocker lock(&g_lock);
     g_hosts = hosts;
+    g_problem.clear();
+}
+
+void SetSiteSetup(const SiteSetup& setup)
+{
+    QMutexLocker lock(&g_lock);
+    g_hosts = setup.problem.isEmpty() ? setup.hosts : SiteHosts{};
+    g_problem = setup.problem;
+}
+
+QString SiteConfigProblem()
+{
+    QMutexLocker lock(&g_lock);
+    return g_problem;
 }
 
 Text CatalogueHost() { return GetSiteHosts().catalogue; }
@@ -53,21 +86,6 @@ bool IsValidHost(const QString& host)
         return port >= 1 && port <= 65535;
     }
     return true;
-}
-
-void ReadSiteHostsFromIni(const QString& iniPath, SiteHosts& hosts)
-{
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("sites"));
-    const struct {
-        const char* key;
-        Text* host;
-    } keys[] = {{"catalogue", &hosts.catalogue}, {"subtitle", &hosts.subtitle}, {"review", &hosts.review}};
-    for (const auto& k : keys) {
-        const QString value = ini.value(QString::fromLatin1(k.key)).toString();
-        if (!value.isEmpty() && IsValidHost(value))
-            *k.host = ToHostText(value);
-    }
 }
 
 int ParseStartOptions(const QStringList& arguments, StartOptions& options, QString& output, bool& exitNow)
@@ -171,15 +189,42 @@ QString SettingsFileHelp(const QString& configOption)
         .arg(DescribeConfigFile(ChooseConfigFile(places)));
 }
 
-SiteHosts ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)
+SiteSetup ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)
 {
-    SiteHosts hosts = DefaultSiteHosts();
-    ReadSiteHostsFromIni(iniPath, hosts);
-    if (!given.catalogue.empty())
-        hosts.catalogue = given.catalogue;
-    if (!given.subtitle.empty())
-        hosts.subtitle = given.subtitle;
-    if (!given.review.empty())
-        hosts.review = given.review;
-    return hosts;
+    SiteSetup setup{given, {}};
+    const SiteHosts defaults = DefaultSiteHosts();
+    const struct {
+        const char* key;
+        Text SiteHosts::*host;
+    } keys[] = {{"catalogue", &SiteHosts::catalogue},
+                {"subtitle", &SiteHosts::subtitle},
+                {"review", &SiteHosts::review}};
+    IniContent ini;
+    bool read = false;
+    for (const auto& k : keys) {
+        if (!(setup.hosts.*k.host).empty())
+            continue;
+        if (!read) {
+            ini = ReadIniFile(iniPath);
+            read = true;
+            if (!ini.error.isEmpty())
+                return {{}, ini.error};
+        }
+        const QVariant value = ini.values.value(QStringLiteral("sites/") + QLatin1String(k.key));
+        // The INI reader makes a list of a value with commas in it.
+        const QString text = value.metaType().id() == QMetaType::QStringList
+                                 ? value.toStringList().join(QLatin1Char(','))
+                                 : value.toString();
+        if (text.isEmpty()) {
+            setup.hosts.*k.host = defaults.*k.host;
+        } else if (IsValidHost(text)) {
+            setup.hosts.*k.host = ToHostText(text);
+        } else {
+            return {{},
+                    QStringLiteral("%1 的 [sites] %2 的值 %3 不是有效的主机名（HOST[:PORT]）")
+                        .arg(QDir::toNativeSeparators(QFileInfo(iniPath).absoluteFilePath()),
+                             QLatin1String(k.key), QuotedValue(text))};
+        }
+    }
+    return setup;
 }

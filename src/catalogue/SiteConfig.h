@@ -7,6 +7,10 @@
 // program (ConfigLocation.h says which file that is); the defaults below.
 // --demo points all three at the built-in demo site.
 //
+// A value in the file that is not HOST[:PORT] is an error, never a reason to
+// fall back to a default: the program then uses no site at all. An empty value
+// counts as not set.
+//
 // The current hosts are set once at start-up (and by tests) and read from any
 // thread.
 #pragma once
@@ -24,6 +28,7 @@ struct SiteHosts {
 
 SiteHosts DefaultSiteHosts();
 SiteHosts GetSiteHosts();
+// Sets the hosts and clears any configuration problem.
 void SetSiteHosts(const SiteHosts& hosts);
 
 Text CatalogueHost();
@@ -31,11 +36,9 @@ Text SubtitleHost();
 Text ReviewHost();
 
 // True for "name" or "name:port" with a port from 1 to 65535: letters,
-// digits, '.', '-' and '_' in the name, nothing else.
+// digits, '.', '-' and '_' in the name, nothing else; blanks around it are
+// ignored. The one check for the options and the file.
 bool IsValidHost(const QString& host);
-
-// Replaces the hosts that [sites] of the INI file names; others stay.
-void ReadSiteHostsFromIni(const QString& iniPath, SiteHosts& hosts);
 
 class QCommandLineParser;
 
@@ -65,5 +68,18 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
 // (--config, may be empty) and why, with a line on what it holds.
 QString SettingsFileHelp(const QString& configOption);
 
-// The hosts to use: those given, else those of the INI file, else the defaults.
-SiteHosts ResolveSiteHosts(const SiteHosts& given, const QString& iniPath);
+struct SiteSetup {
+    SiteHosts hosts;  // all empty when there is a problem
+    QString problem;  // for a person, naming the file, section, key and value; empty when fine
+};
+
+// The hosts to use: those given, else those of the INI file, else the
+// defaults. The file is read only for the hosts not given; one that cannot be
+// read, or a value of those that is not HOST[:PORT], is a problem.
+SiteSetup ResolveSiteHosts(const SiteHosts& given, const QString& iniPath);
+
+// Makes `setup` the current one. With a problem every host becomes empty, so
+// that no request can reach any site, and SiteConfigProblem() says why; it is
+// empty while the configuration is good.
+void SetSiteSetup(const SiteSetup& setup);
+QString SiteConfigProblem();

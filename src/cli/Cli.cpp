@@ -29,8 +29,8 @@ const char kUsage[] =
     "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
     "\n"
     "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
-    "Exit status: 0 found, 1 nothing found, 2 usage error, 3 site failure, 4 local file error\n"
-    "(the reason on stderr).\n"
+    "Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site failure,\n"
+    "4 local file error (the reason on stderr).\n"
     "\n";
 
 using Command = std::function<int(CliContext&, const QStringList&)>;
@@ -152,15 +152,20 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     positional.removeFirst();
 
     const ConfigFileForRun configFile(options.configFile);
-    CliContext context{ResolveSiteHosts(options.given, ConfigFilePath()), parser.isSet(json),
-                       ArgumentBytes(parser.value(output)), out, err, progress};
     DemoSite demo;
     if (options.demo) {
         if (!demo.start()) {
             err << "The demo site could not start: no free port on 127.0.0.1.\n";
             return kCliSiteFailure;
         }
-        context.hosts = {demo.host(), demo.host(), demo.host()};
+        options.given = {demo.host(), demo.host(), demo.host()};
     }
+    // A bad settings file stops the command before any request.
+    const SiteSetup sites = ResolveSiteHosts(options.given, ConfigFilePath());
+    if (!sites.problem.isEmpty()) {
+        err << sites.problem.toStdString() << '\n';
+        return kCliUsage;
+    }
+    CliContext context{sites.hosts, parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, progress};
     return command->second(context, positional);
 }

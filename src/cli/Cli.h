@@ -9,8 +9,9 @@
 // Output is UTF-8: tab-separated values under a header line, or JSON Lines
 // with --json; a file name given with -o is printed as given. Exit status: 0
 // something was found, 1 the site answered but nothing was found, 2 a usage
-// error, 3 a site failure, 4 a local file that cannot be written (the reason
-// on the error stream).
+// error or a settings file that cannot be used (nothing is requested then),
+// 3 a site failure, 4 a local file that cannot be written (the reason on the
+// error stream).
 #pragma once
 
 #include <ostream>

@@ -105,7 +105,8 @@ TEST_F(InstalledProgramTest, InstalledCopyWritesToTheDesktopConfigFolder)
     EXPECT_TRUE(help().contains(expected + " (the desktop's config folder)")) << help().toStdString();
 
     // The first write makes the folder; nothing lands beside the program.
-    WriteDownloadAndOpen(true);
+    QString error;
+    ASSERT_TRUE(WriteDownloadAndOpen(true, error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(expected));
     EXPECT_TRUE(DownloadAndOpenIsOn());
     EXPECT_FALSE(QFile::exists(QDir(bin).filePath("config.ini")));
@@ -131,7 +132,7 @@ TEST_F(InstalledProgramTest, ConfigOptionNamesTheFileForSettingsAndHosts)
     SetConfigFileOption(options.configFile);
     EXPECT_EQ(ConfigFilePath(), given);
     EXPECT_TRUE(DownloadAndOpenIsOn());
-    EXPECT_EQ(ResolveSiteHosts(options.given, ConfigFilePath()).catalogue, "chosen.example:81");
+    EXPECT_EQ(ResolveSiteHosts(options.given, ConfigFilePath()).hosts.catalogue, "chosen.example:81");
 }
 
 TEST(StartOptionsTest, VersionAndBadConfigEndAtOnce)

@@ -9,6 +9,7 @@
 #include "app/ReportList.h"
 #include "catalogue/RunDirectory.h"
 #include "app/SettingsFile.h"
+#include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
 #include "catalogue/CurrentFilm.h"
@@ -19,9 +20,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CurrentFilm::setRegion({});
         SetRunDirectory({});
+        SetConfigFileOption({});
     }
 
     void writeConfig(const QByteArray& content)
@@ -57,6 +59,12 @@ protected:
 
     QTemporaryDir runDir;
 };
+
+std::string ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
 
 template <class T = QWidget>
 T* Control(QWidget* window, const char* name)
@@ -186,12 +194,39 @@ TEST_F(DetailWindowTest, ClickingTheBoxWritesOneOrZeroIntoTheRunDirectory)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     ASSERT_TRUE(box->isChecked());
     ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("xiazaidakai/xiazaidakai").toString(), "1");
+    EXPECT_EQ(ReadBytes(path), "[xiazaidakai]\nxiazaidakai=1\n");
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     ASSERT_FALSE(box->isChecked());
-    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("xiazaidakai/xiazaidakai").toString(), "0");
+    EXPECT_EQ(ReadBytes(path), "[xiazaidakai]\nxiazaidakai=0\n");
     EXPECT_FALSE(DownloadAndOpenIsOn());
+}
+
+TEST_F(DetailWindowTest, AClickThatCannotBeSavedSaysSoAndTheBoxShowsTheFile)
+{
+    // A name of 250 bytes leaves no room for the temporary the file is
+    // replaced from: the write fails, also for root.
+    const QString path = runDir.filePath(QString(242, 'c') + "<b>.ini");
+    SetConfigFileOption(path);
+    const QByteArray before = "[xiazaidakai]\nxiazaidakai=0\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    DetailWindow* window = LoadDetailWindow();
+    QCheckBox* box = window->downloadAndOpen();
+    ASSERT_FALSE(box->isChecked());
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    auto* message = window->findChild<QMessageBox*>("PlainMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith("设置未保存：")) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains(path)) << message->text().toStdString();
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(ReadBytes(path), before.toStdString());
+    message->close();
 }
 
 TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
