@@ -30,16 +30,18 @@
 //   "(a|b)*c" over 160 000 "a" and a final "c" takes half a minute unchecked)
 //   is stopped by the deadline alone. The engine tries the start positions in
 //   windows and the clock is read between two windows; a window is paced to
-//   take some tens of milliseconds at the rate the run has shown so far, so a
-//   run usually ends within about 50 ms of its deadline. A run that has tried
-//   every start position keeps its result even when it ends past the deadline.
-//   The work of one window is not interrupted: a subject that is quick to
-//   search for a long stretch and then costly at every position can hold one
-//   window for up to 256 Ki start positions, each bounded by the limits above.
+//   take at most some tens of milliseconds at the rate the run has shown so
+//   far, so a run whose cost per position is steady ends within about 50 ms of
+//   its deadline. A run that has tried every start position keeps its result
+//   even when it ends past the deadline. The work of one window is not
+//   interrupted: a subject that is quick to search for a stretch and then
+//   costly at every position holds one window for as many start positions as
+//   the quick stretch let it grow to (256 Ki at most), each bounded by the
+//   limits above.
 //
-// Long lines cost no more than the engine needs: a line of a megabyte of link
-// openings that never close, in front of a page of thousands of matches, gives
-// its matches in milliseconds.
+// A long line costs a few scans of itself, not one per start position: a
+// line of a megabyte of link openings that never close, in front of a page of
+// thousands of matches, gives its matches within tens of milliseconds.
 //
 // An object is used on one thread at a time; separate objects are independent.
 #pragma once
