@@ -284,6 +284,26 @@ BENCHMARK(BM_MatchAgainstPlainJit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// How long a runaway run takes to stop with a 50 ms deadline: "(a|b)*c" over
+// 300 000 "a", every position costly, alone (case 0) and behind 100 000 "x"
+// that each match quickly (case 1), where the run's windows grew over the
+// quick stretch before the costly one began.
+void BM_RunawayStops(benchmark::State& state)
+{
+    const Text costly = Text(300'000, 'a') + "!c";
+    const Text subject = state.range(0) == 1 ? Text(100'000, 'x') + costly : costly;
+    const int saved = GetRegexRunDeadline();
+    SetRegexRunDeadline(50);
+    bool stopped = true;
+    for (auto _ : state) {
+        RegexObject re;
+        stopped = stopped && !re.create("x|(a|b)*c", subject);
+    }
+    SetRegexRunDeadline(saved);
+    if (!stopped) state.SkipWithError("the run was not stopped");
+}
+BENCHMARK(BM_RunawayStops)->ArgName("after_quick_stretch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The fixed cost of one create over a short subject: translation, compile, JIT.
 void BM_CreateSmall(benchmark::State& state)
 {

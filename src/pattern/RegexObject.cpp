@@ -1,6 +1,7 @@
 #include "pattern/RegexObject.h"
 
 #include "pattern/VbPatternTranslator.h"
+#include "pattern/WindowPacer.h"
 #include "pattern/WideSubject.h"
 #include "web/Encodings.h"
 
@@ -46,50 +47,6 @@ int64_t NowUs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// How many start positions one engine call may try. A run is a series of
-// calls, each bounded by an offset limit a window ahead of where it starts, and
-// the clock is read between windows only: the engine itself is never
-// interrupted, so its start-of-match optimisations stay whole. (One of them
-// remembers, within a call, how far a lazy ".*?" already scanned in vain and
-// skips that scan at later start positions: a 1 MB line of link openings that
-// never close costs one scan per call, where a callout at every start position
-// would cost one scan per opening.)
-//
-// The window is paced by the time it took. Within a long line every call
-// rescans the rest of the line once, whatever its window, so quick windows
-// grow fast to keep the calls few; where each start position does real work
-// (a quadratic pattern) a window's time grows with its size, and one that
-// overran the budget shrinks so that the next takes about a quarter of it.
-class WindowPacer {
-public:
-    explicit WindowPacer(size_t fixed) : size_(fixed ? fixed : kFirst), fixed_(fixed != 0) {}
-
-    size_t size() const { return size_; }
-
-    void tookUs(int64_t us)
-    {
-        if (fixed_)
-            return;
-        if (us <= kBudgetUs / 2) {
-            const int64_t factor = std::clamp<int64_t>(kBudgetUs / 2 / std::max<int64_t>(us, 1), 2, 8);
-            size_ = std::min(kLargest, size_ * static_cast<size_t>(factor));
-        } else if (us > kBudgetUs) {
-            const double scaled = static_cast<double>(size_) * (kBudgetUs / 4) / static_cast<double>(us);
-            size_ = std::max<size_t>(1, static_cast<size_t>(scaled));
-        }
-    }
-
-private:
-    // Nothing is known of the subject at first, so the first window is small;
-    // the largest keeps a 1 MB page to a handful of windows.
-    static constexpr size_t kFirst = 16;
-    static constexpr size_t kLargest = 256 * 1024;
-    static constexpr int64_t kBudgetUs = 50'000;
-
-    size_t size_;
-    bool fixed_;
-};
 
 struct CodeFree { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
 struct CompileContextFree { void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); } };
@@ -263,15 +220,19 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         return false;
     };
 
+    // The start positions go in windows (WindowPacer.h) with the clock read
+    // between two. The pacing counts the engine's time only; the deadline
+    // counts everything.
     WindowPacer pacer(g_fixedWindow.load(std::memory_order_relaxed));
-    // The pacing counts the engine's time only; the deadline counts everything.
     int64_t windowStartUs = NowUs();
     size_t from = 0;
     while (from <= length) {
-        // The last start position this window may try (the offset limit counts it in).
-        const size_t last = length - from < pacer.size() ? length : from + pacer.size() - 1;
+        // The offset limit counts the window's last start position in.
+        const size_t last = pacer.lastStart(from, wide.units(), length);
         pcre2_set_offset_limit(matchContext.get(), last);
+        int calls = 0;
         while (from <= last) {
+            ++calls;
             int rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
                                  matchContext.get());
             if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
@@ -307,7 +268,7 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         // once its time is up.
         const int64_t nowUs = NowUs();
         if (nowUs >= deadlineUs) return stopped();
-        pacer.tookUs(nowUs - windowStartUs);
+        pacer.took(nowUs - windowStartUs, calls);
         windowStartUs = nowUs;
     }
     return true;

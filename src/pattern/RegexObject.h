@@ -29,15 +29,16 @@
 //   does a little work at every position of a long subject (quadratic overall:
 //   "(a|b)*c" over 160 000 "a" and a final "c" takes half a minute unchecked)
 //   is stopped by the deadline alone. The engine tries the start positions in
-//   windows and the clock is read between two windows; a window is paced to
-//   take at most some tens of milliseconds at the rate the run has shown so
-//   far, so a run whose cost per position is steady ends within about 50 ms of
-//   its deadline. A run that has tried every start position keeps its result
-//   even when it ends past the deadline. The work of one window is not
-//   interrupted: a subject that is quick to search for a stretch and then
-//   costly at every position holds one window for as many start positions as
-//   the quick stretch let it grow to (256 Ki at most), each bounded by the
-//   limits above.
+//   windows and the clock is read between two windows, never within one. A
+//   window is paced to take at most some tens of milliseconds at the cost per
+//   position the run has shown so far, so a run whose cost per position is
+//   steady ends within about 50 ms of its deadline. Where the subject turns
+//   costly all at once, the window then running holds at most 1024 start
+//   positions plus the rest of the line it reached, except within a line
+//   whose every engine call was slow (a long line the engine rescans), where
+//   windows grow up to 256 Ki start positions; each position's work is
+//   bounded by the limits above. A run that has tried every start position
+//   keeps its result even when it ends past the deadline.
 //
 // A long line costs a few scans of itself, not one per start position: a
 // line of a megabyte of link openings that never close, in front of a page of
