@@ -449,10 +449,10 @@ public:
 };
 
 // Everything a run tells about its matches, positions included, in one text.
-std::string Describe(const std::string& pattern, const Text& subject, bool multiline)
+std::string Describe(const std::string& pattern, const Text& subject, bool multiline, bool global)
 {
     RegexObject re;
-    std::string out = re.create(G(pattern), subject, false, multiline) ? "ok" : "failed";
+    std::string out = re.create(G(pattern), subject, false, multiline, global) ? "ok" : "failed";
     for (int m = 1; m <= re.matchCount(); ++m) {
         int position = -1;
         out += " [" + re.matchText(m, &position) + "@" + std::to_string(position);
@@ -466,7 +466,8 @@ std::string Describe(const std::string& pattern, const Text& subject, bool multi
 
 // Window borders never show in the results: runs cut into windows of a few
 // start positions give exactly what one window over the whole subject gives,
-// for empty matches, anchors, lookaheads and matches that cross a border.
+// for empty matches, anchors, lookaheads, matches that cross a border and
+// first-match-only runs.
 TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
 {
     const std::vector<std::string> patterns = {
@@ -475,7 +476,7 @@ TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
     };
     const char* const pieces[] = {"a", "b", "c", "x", "中", "\r", "\n", " "};
     std::mt19937 random(20240611);
-    std::vector<Text> subjects = {"", "a", "中"};
+    std::vector<Text> subjects = {"", "a", G("中")};
     for (int i = 0; i < 40; ++i) {
         std::string subject;
         const int length = static_cast<int>(random() % 40);
@@ -483,18 +484,20 @@ TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
         subjects.push_back(G(subject));
     }
     for (const bool multiline : {true, false}) {
-        for (const std::string& pattern : patterns) {
-            for (const Text& subject : subjects) {
-                std::string whole;
-                {
-                    const FixedWindow window(std::numeric_limits<size_t>::max());
-                    whole = Describe(pattern, subject, multiline);
-                }
-                for (const size_t size : {1, 2, 3, 5}) {
-                    const FixedWindow window(size);
-                    ASSERT_EQ(Describe(pattern, subject, multiline), whole)
-                        << "pattern " << pattern << ", window " << size << ", multiline " << multiline
-                        << ", subject \"" << GbkToUtf8(subject) << "\"";
+        for (const bool global : {true, false}) {
+            for (const std::string& pattern : patterns) {
+                for (const Text& subject : subjects) {
+                    std::string whole;
+                    {
+                        const FixedWindow window(std::numeric_limits<size_t>::max());
+                        whole = Describe(pattern, subject, multiline, global);
+                    }
+                    for (const size_t size : {1, 2, 3, 5}) {
+                        const FixedWindow window(size);
+                        ASSERT_EQ(Describe(pattern, subject, multiline, global), whole)
+                            << "pattern " << pattern << ", window " << size << ", multiline " << multiline
+                            << ", global " << global << ", subject \"" << GbkToUtf8(subject) << "\"";
+                    }
                 }
             }
         }
