@@ -5,6 +5,11 @@
 // UTF-16, compiled once (BM_DecodeAndMatchAgainstPlainJit times both in turn in
 // every iteration and gives their ratio).
 //
+// BM_MatchAgainstPlainJit does the same for the matching alone, over the sound
+// page and over a hostile one: the same page behind a line of about 1 MB of
+// film link openings that never close. Both the film and the rating pattern of
+// the home page run there, each against its floor.
+//
 // Iterations take turns between two pages that differ only by a leading space:
 // a loader never takes the same page apart twice in a row, and the pattern
 // engine keeps the UTF-16 form of the last text it matched on the thread,
@@ -33,6 +38,7 @@ constexpr int kFilms = 5000;
 
 // Ends in a real carriage return.
 const Text kFilmPattern = "<a href=\"/subject/(\\d+)\\.html\" target=\"_blank\">(.*?)</a>\r";
+const Text kRatingPattern = "\"allstar.*?\"></span>(\\d+\\.\\d+)";
 
 // Page 0 is the generated page; page 1 the same after one space.
 const Bytes& HomePage(int which = 0)
@@ -41,16 +47,24 @@ const Bytes& HomePage(int which = 0)
     return pages[which & 1];
 }
 
-size_t ReadAllGroups(const Text& text)
+// The hostile page in the same two forms.
+const Bytes& HostileHomePage(int which = 0)
 {
-    RegexObject films;
-    films.create(kFilmPattern, text);
+    static const Bytes pages[2] = {GenerateHostileHomePage(kFilms), " " + GenerateHostileHomePage(kFilms)};
+    return pages[which & 1];
+}
+
+size_t ReadAllGroups(const Text& text, const Text& pattern = kFilmPattern, int* matches = nullptr)
+{
+    RegexObject re;
+    re.create(pattern, text);
     size_t bytes = 0;
-    const int count = films.matchCount();
+    const int count = re.matchCount();
+    const int groups = re.subMatchCount();
     for (int i = 1; i <= count; ++i) {
-        bytes += films.subMatchText(i, 1).size();
-        bytes += films.subMatchText(i, 2).size();
+        for (int g = 1; g <= groups; ++g) bytes += re.subMatchText(i, g).size();
     }
+    if (matches) *matches = count;
     return bytes;
 }
 
@@ -79,15 +93,16 @@ BENCHMARK(BM_MatchFilms)->Unit(benchmark::kMillisecond);
 // page already in UTF-16, both groups of every match located.
 class PlainJit {
 public:
-    PlainJit()
+    explicit PlainJit(const Text& patternText = kFilmPattern)
     {
-        const std::u16string pattern(kFilmPattern.begin(), kFilmPattern.end());  // ASCII
+        const std::u16string pattern(patternText.begin(), patternText.end());  // ASCII
         int error = 0;
         PCRE2_SIZE offset = 0;
         code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                               PCRE2_UTF | PCRE2_CASELESS, &error, &offset, nullptr);
         if (code_ && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0)
             data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+        if (data_) pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups_);
     }
     ~PlainJit()
     {
@@ -97,7 +112,7 @@ public:
     bool ready() const { return data_ != nullptr; }
 
     // Matches left to right without overlap; returns the groups' total length
-    // and counts the matches.
+    // (units) and counts the matches.
     size_t run(const std::u16string& subject, int& matches) const
     {
         const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
@@ -109,7 +124,7 @@ public:
             if (pcre2_jit_match(code_, units, subject.size(), from, 0, data_, nullptr) < 0)
                 break;
             ++matches;
-            units16 += (ovector[3] - ovector[2]) + (ovector[5] - ovector[4]);
+            for (uint32_t g = 1; g <= groups_; ++g) units16 += ovector[2 * g + 1] - ovector[2 * g];
             from = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
         }
         return units16;
@@ -118,11 +133,19 @@ public:
 private:
     pcre2_code* code_ = nullptr;
     pcre2_match_data* data_ = nullptr;
+    uint32_t groups_ = 0;
 };
 
 const std::u16string& WidePage(int which = 0)
 {
     static const std::u16string wide[2] = {GbkToUtf16(Utf8ToAnsi(HomePage(0))), GbkToUtf16(Utf8ToAnsi(HomePage(1)))};
+    return wide[which & 1];
+}
+
+const std::u16string& WideHostilePage(int which = 0)
+{
+    static const std::u16string wide[2] = {GbkToUtf16(Utf8ToAnsi(HostileHomePage(0))),
+                                           GbkToUtf16(Utf8ToAnsi(HostileHomePage(1)))};
     return wide[which & 1];
 }
 
@@ -193,6 +216,93 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
     state.counters["ratio"] = plainSeconds > 0 ? programSeconds / plainSeconds : 0.0;
 }
 BENCHMARK(BM_DecodeAndMatchAgainstPlainJit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The program's matching (groups read as text) against the floor, both in
+// every iteration in alternating order, over the text already decoded: page 0
+// is the sound page, page 1 the hostile one; pattern 0 the film pattern,
+// pattern 1 the rating pattern. The iteration time is the program's; `rows`
+// counts the program's matches, which must equal the floor's (5000).
+void BM_MatchAgainstPlainJit(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const bool hostile = state.range(0) == 1;
+    const Text& pattern = state.range(1) == 1 ? kRatingPattern : kFilmPattern;
+    const PlainJit jit(pattern);
+    if (!jit.ready()) {
+        state.SkipWithError("PCRE2 JIT is not available");
+        return;
+    }
+    const Text texts[2] = {Utf8ToAnsi(hostile ? HostileHomePage(0) : HomePage(0)),
+                           Utf8ToAnsi(hostile ? HostileHomePage(1) : HomePage(1))};
+    double programSeconds = 0;
+    double plainSeconds = 0;
+    bool programFirst = true;
+    int rows = 0;
+    int plainRows = 0;
+    int which = 0;
+    for (auto _ : state) {
+        const Text& text = texts[which & 1];
+        const std::u16string& wide = hostile ? WideHostilePage(which) : WidePage(which);
+        ++which;
+        auto timeProgram = [&] {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(ReadAllGroups(text, pattern, &rows));
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        auto timePlain = [&] {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(jit.run(wide, plainRows));
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        double program = 0;
+        double plain = 0;
+        if (programFirst) {
+            program = timeProgram();
+            plain = timePlain();
+        } else {
+            plain = timePlain();
+            program = timeProgram();
+        }
+        programFirst = !programFirst;
+        programSeconds += program;
+        plainSeconds += plain;
+        state.SetIterationTime(program);
+    }
+    if (plainRows != kFilms) state.SkipWithError("the plain pattern did not find every film");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["program_ms"] = programSeconds / n * 1e3;
+    state.counters["plain_jit_ms"] = plainSeconds / n * 1e3;
+    state.counters["ratio"] = plainSeconds > 0 ? programSeconds / plainSeconds : 0.0;
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_MatchAgainstPlainJit)
+    ->ArgNames({"page", "pattern"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// How long a runaway run takes to stop with a 50 ms deadline: "(a|b)*c" over
+// 300 000 "a", every position costly, alone (case 0) and behind 100 000 "x"
+// that each match quickly (case 1), where the run's windows grew over the
+// quick stretch before the costly one began.
+void BM_RunawayStops(benchmark::State& state)
+{
+    const Text costly = Text(300'000, 'a') + "!c";
+    const Text subject = state.range(0) == 1 ? Text(100'000, 'x') + costly : costly;
+    const int saved = GetRegexRunDeadline();
+    SetRegexRunDeadline(50);
+    bool stopped = true;
+    for (auto _ : state) {
+        RegexObject re;
+        stopped = stopped && !re.create("x|(a|b)*c", subject);
+    }
+    SetRegexRunDeadline(saved);
+    if (!stopped) state.SkipWithError("the run was not stopped");
+}
+BENCHMARK(BM_RunawayStops)->ArgName("after_quick_stretch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The fixed cost of one create over a short subject: translation, compile, JIT.
 void BM_CreateSmall(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "catalogue/FilmDetailLoader.h"
 
 #include "catalogue/LoaderCancel.h"
+#include "pattern/RegexObject.h"
 #include "web/Encodings.h"
 
 void FilmDetailLoader(FilmDetailPort& port)
@@ -10,6 +11,7 @@ void FilmDetailLoader(FilmDetailPort& port)
     const Bytes body = url.empty() ? Bytes() : InetFetchReported(url, report);
     if (LoaderCancelled())
         return;
+    const RegexLimitWatch patterns;
     const FilmDetail film = ParseDetailPage(Utf8ToAnsi(body));
 
     if (!port.showFilm(film) || !port.showTorrents(film.torrents))
@@ -19,7 +21,7 @@ void FilmDetailLoader(FilmDetailPort& port)
                             !film.posterUrl.empty();
     if (!url.empty() && !recognised) {
         port.showPoster({});
-        port.failed(PageFailure(report, body));
+        port.failed(PageFailure(report, body, patterns.anyRunStopped()));
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/HomePage.h"
+#include "pattern/RegexObject.h"
 #include "web/Encodings.h"
 
 void HomeListLoader(const Text& catalogueHost, HomeListPort& port)
@@ -15,9 +16,10 @@ void HomeListLoader(const Text& catalogueHost, HomeListPort& port)
     const Bytes body = InetFetchReported(HomePageUrl(catalogueHost), report);
     if (LoaderCancelled())
         return;
+    const RegexLimitWatch patterns;
     const std::vector<FilmRow> films = ParseHomePage(Utf8ToAnsi(body), catalogueHost);
     if (films.empty()) {
-        port.failed(PageFailure(report, body));
+        port.failed(PageFailure(report, body, patterns.anyRunStopped()));
         return;
     }
 

@@ -15,15 +15,19 @@ Text DescribeLoadFailure(const LoadFailure& failure)
         return failure.request.host + Utf8ToGbk(" 返回了空白页面");
     case LoadFailure::Kind::WrongContent:
         return failure.request.host + Utf8ToGbk(" 返回的不是所要的文件");
+    case LoadFailure::Kind::PatternLimit:
+        return failure.request.host + Utf8ToGbk(" 的页面解析超出限度");
     }
     return {};
 }
 
-LoadFailure PageFailure(const FetchReport& report, const Bytes& body)
+LoadFailure PageFailure(const FetchReport& report, const Bytes& body, bool patternStopped)
 {
     if (!report.ok())
         return LoadFailure::fromRequest(report);
     if (body.empty())
         return LoadFailure::emptyPage(report);
+    if (patternStopped)
+        return LoadFailure::patternLimit(report);
     return LoadFailure::layoutUnknown(report);
 }

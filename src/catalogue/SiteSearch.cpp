@@ -2,6 +2,7 @@
 
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/SearchPage.h"
+#include "pattern/RegexObject.h"
 #include "web/Encodings.h"
 
 #include <algorithm>
@@ -73,13 +74,15 @@ void SiteSearch(const Text& catalogueHost, SiteSearchPort& port)
     const Bytes firstBody = InetFetchReported(SearchFirstUrl(catalogueHost, firstText), firstReport);
     if (LoaderCancelled())
         return;
+    const RegexLimitWatch countPatterns;
     const int pages = std::clamp(ParseSearchPageCount(Utf8ToAnsi(firstBody)), 0, kMaxSearchPages);
+    const bool countStopped = pages == 0 && countPatterns.anyRunStopped();
     if (!port.begin(pages))
         return;
 
     LoadFailure why;
-    if (!firstReport.ok() || firstBody.empty())
-        why = PageFailure(firstReport, firstBody);
+    if (!firstReport.ok() || firstBody.empty() || countStopped)
+        why = PageFailure(firstReport, firstBody, countStopped);
 
     bool foundAny = false;
     PagesAhead ahead(catalogueHost);
@@ -90,9 +93,12 @@ void SiteSearch(const Text& catalogueHost, SiteSearchPort& port)
         PageAnswer answer;
         if (!ahead.next(answer))
             return;
+        const RegexLimitWatch resultPatterns;
         const std::vector<FilmRow> films = ParseSearchResults(Utf8ToAnsi(answer.body), catalogueHost);
         if (films.empty() && !answer.report.ok())
             why = LoadFailure::fromRequest(answer.report);
+        else if (films.empty() && resultPatterns.anyRunStopped())
+            why = LoadFailure::patternLimit(answer.report);
         foundAny = foundAny || !films.empty();
         if (!port.addRows(n, pages, films))
             return;

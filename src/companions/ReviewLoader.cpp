@@ -1,7 +1,7 @@
 #include "companions/ReviewLoader.h"
 
 #include "catalogue/LoaderCancel.h"
-
+#include "pattern/RegexObject.h"
 #include "web/Encodings.h"
 #include "web/InetFetch.h"
 #include "web/WinHttpFetch.h"
@@ -12,16 +12,20 @@ void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text&
     const Text jumpPage = WinHttpFetchReported(JumpPageUrl(catalogueHost, filmId), jumpReport);
     if (LoaderCancelled())
         return;
+    const RegexLimitWatch jumpPatterns;
     const Text subjectId = ParseSubjectId(jumpPage, reviewHost);
+    const bool jumpStopped = jumpPatterns.anyRunStopped();
 
     FetchReport commentReport;
     const Bytes commentBody = InetFetchReported(CommentPageUrl(reviewHost, subjectId), commentReport);
     if (LoaderCancelled())
         return;
+    const RegexLimitWatch commentPatterns;
     const std::vector<ReviewRow> rows = ParseComments(Utf8ToAnsi(commentBody));
     if (!rows.empty()) {
         port.addRows(rows);
         return;
     }
-    port.failed(subjectId.empty() ? PageFailure(jumpReport, jumpPage) : PageFailure(commentReport, commentBody));
+    port.failed(subjectId.empty() ? PageFailure(jumpReport, jumpPage, jumpStopped)
+                                  : PageFailure(commentReport, commentBody, commentPatterns.anyRunStopped()));
 }

@@ -32,9 +32,9 @@ public:
     virtual bool addRows(const std::vector<ReviewRow>& rows) = 0;
     // No comment came. `why`: without a subject id, the jump page's failure
     // (its request failed, it was empty, or it holds no subject link:
-    // LayoutUnknown); with one, the comment page's (its request failed, it
-    // was empty, or it holds no comment the patterns know). Called at most
-    // once, never after addRows.
+    // LayoutUnknown, or PatternLimit when the pattern gave up on it); with
+    // one, the comment page's (the same kinds). Called at most once, never
+    // after addRows.
     virtual void failed(const LoadFailure& why) = 0;
 };
 

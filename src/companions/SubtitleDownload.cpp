@@ -1,6 +1,7 @@
 #include "companions/SubtitleDownload.h"
 
 #include "web/Encodings.h"
+#include "pattern/RegexObject.h"
 #include "web/InetFetch.h"
 
 namespace {
@@ -19,9 +20,10 @@ void SubtitleDownload(const Text& subtitleHost, const Text& pageId, SubtitleDown
     const Bytes pageBody = InetFetchReported(SubtitlePageUrl(subtitleHost, pageId), pageReport);
     if (RunCancelled())
         return;
+    const RegexLimitWatch patterns;
     const Text tail = pageReport.ok() ? ParseSubtitleDownloadLink(Utf8ToAnsi(pageBody)) : Text();
     if (tail.empty()) {
-        port.failed(PageFailure(pageReport, pageBody));
+        port.failed(PageFailure(pageReport, pageBody, patterns.anyRunStopped()));
         return;
     }
 

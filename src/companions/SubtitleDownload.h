@@ -32,7 +32,8 @@ public:
     virtual void save(const Bytes& archive) = 0;
     // No archive: why. The subtitle page's request failed or its answer was
     // empty (Kind::Request, EmptyPage), or it has no download link
-    // (LayoutUnknown); or, after chooseTarget, the archive's request failed
+    // (LayoutUnknown, or PatternLimit when the pattern gave up on the page);
+    // or, after chooseTarget, the archive's request failed
     // (Request), its answer was empty (EmptyPage) or not an archive
     // (LayoutUnknown). Called at most once, never with save.
     virtual void failed(const LoadFailure& why) = 0;

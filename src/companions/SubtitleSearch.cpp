@@ -1,6 +1,7 @@
 #include "companions/SubtitleSearch.h"
 
 #include "catalogue/pages/PlainTitle.h"
+#include "pattern/RegexObject.h"
 #include "web/Encodings.h"
 #include "web/InetFetch.h"
 
@@ -21,6 +22,7 @@ void SubtitleSearch(const Text& subtitleHost, const Text& filmTitle, SubtitleSea
     if (RunCancelled())
         return;
     const Text page = Utf8ToAnsi(body);
+    const RegexLimitWatch patterns;
     const std::vector<SubtitleRow> rows = ParseSubtitleResults(page);
     if (!rows.empty()) {
         port.addRows(rows);
@@ -28,8 +30,8 @@ void SubtitleSearch(const Text& subtitleHost, const Text& filmTitle, SubtitleSea
     }
     if (!report.ok() || body.empty())
         port.nothingFound(PageFailure(report, body));
-    else if (HasUnknownSubtitleLinks(page))
-        port.nothingFound(LoadFailure::layoutUnknown(report));
+    else if (HasUnknownSubtitleLinks(page) || patterns.anyRunStopped())
+        port.nothingFound(PageFailure(report, body, patterns.anyRunStopped()));
     else
         port.nothingFound(LoadFailure::none());
 }

@@ -25,7 +25,8 @@ public:
     virtual bool addRows(const std::vector<SubtitleRow>& rows) = 0;
     // The search gave no result. `why`: the request failed (Kind::Request),
     // the answer was empty (EmptyPage), or it links subtitle pages in a form
-    // the patterns do not know (LayoutUnknown); Kind::None when the site
+    // the patterns do not know (LayoutUnknown), or a pattern gave up on the
+    // page (PatternLimit); Kind::None when the site
     // answered with a page that lists no subtitle. Called at most once, and
     // never after addRows.
     virtual void nothingFound(const LoadFailure& why) = 0;

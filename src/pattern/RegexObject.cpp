@@ -1,16 +1,17 @@
 #include "pattern/RegexObject.h"
 
 #include "pattern/VbPatternTranslator.h"
+#include "pattern/WindowPacer.h"
 #include "pattern/WideSubject.h"
 #include "web/Encodings.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -34,42 +35,17 @@ constexpr size_t kJitStackMax = 64 * 1024 * 1024;
 constexpr uint32_t kUnset = std::numeric_limits<uint32_t>::max();
 
 std::atomic<int> g_runDeadlineMs{3000};
+std::atomic<size_t> g_fixedWindow{0};
 
-// Milliseconds on a monotonic clock. The coarse clock (a few milliseconds'
-// resolution) is read several times faster than the precise one and is plenty
-// for a limit of seconds; it is read once per start position of a match.
-int64_t NowMs()
+// Runs stopped by a limit or the deadline on this thread, for RegexLimitWatch.
+thread_local uint64_t t_stoppedRuns = 0;
+
+// Microseconds on the monotonic clock, read once per window.
+int64_t NowUs()
 {
-#ifdef CLOCK_MONOTONIC_COARSE
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
-        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-#endif
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// The run's wall-clock limit, checked by a callout that the engine makes each
-// time it tries the pattern at a new start position. The match limit bounds
-// the work at one start position only; a pattern that does a little work at
-// every position of a long subject (quadratic in its length) stays under it
-// and is stopped here. The clock is read at every 16th start position only:
-// reading it at each one cost more than the match itself on a plain page, and
-// the work between two readings stays bounded by the match limit.
-struct Deadline {
-    int64_t atMs;
-    uint32_t calls = 0;
-};
-
-constexpr uint32_t kClockEvery = 16;
-
-int CheckDeadline(pcre2_callout_block*, void* data)
-{
-    auto* deadline = static_cast<Deadline*>(data);
-    if (++deadline->calls % kClockEvery != 0)
-        return 0;
-    return NowMs() < deadline->atMs ? 0 : PCRE2_ERROR_CALLOUT;
 }
 
 struct CodeFree { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
@@ -197,27 +173,22 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
 {
     if (subject.size() >= kUnset) return false;
 
-    Deadline deadline{NowMs() + g_runDeadlineMs.load(std::memory_order_relaxed)};
+    const int64_t startedUs = NowUs();
+    const int64_t deadlineUs = startedUs + int64_t(g_runDeadlineMs.load(std::memory_order_relaxed)) * 1000;
 
     const std::optional<std::u16string> translated = TranslateVbPattern(GbkToUtf16(patternText), multiline);
     if (!translated) return false;
-    // The callout at the front runs at every start position; the group keeps
-    // alternatives of the whole pattern behind it and adds no capture.
-    std::u16string guarded;
-    guarded.reserve(translated->size() + 10);
-    guarded += u"(?C)(?:";
-    guarded += *translated;
-    guarded += u')';
 
     CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
     if (!compileContext) return false;
     pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
+    // The offset limit is what bounds each call to one window of start positions.
     uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY
-        | PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UCP;
+        | PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UCP | PCRE2_USE_OFFSET_LIMIT;
     if (ignoreCase) options |= PCRE2_CASELESS;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(guarded.data()), guarded.size(), options,
+    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(), options,
                                &errorCode, &errorOffset, compileContext.get()));
     if (!code) return false;
     // Without JIT (no memory for it, unsupported machine) the interpreter runs.
@@ -234,7 +205,6 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     pcre2_set_depth_limit(matchContext.get(), kDepthLimit);
     pcre2_set_heap_limit(matchContext.get(), kHeapLimitKiB);
     if (jitStack) pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack);
-    pcre2_set_callout(matchContext.get(), CheckDeadline, &deadline);
 
     const WideSubject wide(subject);
     const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units());
@@ -242,43 +212,64 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.get());
     groupCount = static_cast<int>(captures);
 
+    auto stopped = [&] {
+        // A limit, the deadline, or no memory: the run fails as a whole.
+        spans.clear();
+        matchCount = 0;
+        ++t_stoppedRuns;
+        return false;
+    };
+
+    // The start positions go in windows (WindowPacer.h) with the clock read
+    // between two. The pacing counts the engine's time only; the deadline
+    // counts everything.
+    WindowPacer pacer(g_fixedWindow.load(std::memory_order_relaxed));
+    int64_t windowStartUs = NowUs();
     size_t from = 0;
     while (from <= length) {
-        int rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
-                             matchContext.get());
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-            rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
-                             matchData.get(), matchContext.get());
-        }
-        if (rc == PCRE2_ERROR_NOMATCH) break;
-        if (rc < 0) {
-            // A limit, the deadline, or no memory: the run fails as a whole.
-            spans.clear();
-            matchCount = 0;
-            return false;
-        }
-        for (uint32_t g = 0; g <= captures; ++g) {
-            const PCRE2_SIZE start = ovector[2 * g];
-            const PCRE2_SIZE end = ovector[2 * g + 1];
-            if (start == PCRE2_UNSET || end < start) {
-                spans.push_back(kUnset);
-                spans.push_back(kUnset);
-            } else {
-                spans.push_back(wide.ByteOffset(start));
-                spans.push_back(wide.ByteOffset(end));
+        // The offset limit counts the window's last start position in.
+        const size_t last = pacer.lastStart(from, wide.units(), length);
+        pcre2_set_offset_limit(matchContext.get(), last);
+        int calls = 0;
+        while (from <= last) {
+            ++calls;
+            int rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
+                                 matchContext.get());
+            if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+                rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
+                                 matchData.get(), matchContext.get());
             }
-        }
-        ++matchCount;
-        if (!global) break;
-        const size_t start = ovector[0];
-        const size_t end = ovector[1] < start ? start : ovector[1];
-        if (end > start) {
-            from = end;
-        } else {
+            if (rc == PCRE2_ERROR_NOMATCH) {
+                from = last + 1;
+                break;
+            }
+            if (rc < 0) return stopped();
+            for (uint32_t g = 0; g <= captures; ++g) {
+                const PCRE2_SIZE start = ovector[2 * g];
+                const PCRE2_SIZE end = ovector[2 * g + 1];
+                if (start == PCRE2_UNSET || end < start) {
+                    spans.push_back(kUnset);
+                    spans.push_back(kUnset);
+                } else {
+                    spans.push_back(wide.ByteOffset(start));
+                    spans.push_back(wide.ByteOffset(end));
+                }
+            }
+            ++matchCount;
+            if (!global) return true;
+            const size_t start = ovector[0];
+            const size_t end = ovector[1] < start ? start : ovector[1];
             // After an empty match the run goes on one character later (one
             // unit: the subject holds no surrogate pairs).
-            from = end + 1;
+            from = end > start ? end : end + 1;
         }
+        if (from > length) break;
+        // A finished run keeps its result; one with more to try stops here
+        // once its time is up.
+        const int64_t nowUs = NowUs();
+        if (nowUs >= deadlineUs) return stopped();
+        pacer.took(nowUs - windowStartUs, calls);
+        windowStartUs = nowUs;
     }
     return true;
 }
@@ -291,6 +282,18 @@ void SetRegexRunDeadline(int milliseconds)
 int GetRegexRunDeadline()
 {
     return g_runDeadlineMs.load(std::memory_order_relaxed);
+}
+
+void SetRegexRunWindowForTests(size_t startPositions)
+{
+    g_fixedWindow.store(startPositions, std::memory_order_relaxed);
+}
+
+RegexLimitWatch::RegexLimitWatch() : stoppedBefore_(t_stoppedRuns) {}
+
+bool RegexLimitWatch::anyRunStopped() const
+{
+    return t_stoppedRuns != stoppedBefore_;
 }
 
 RegexObject::RegexObject() = default;

@@ -14,27 +14,43 @@
 // Untrusted page text can never hang a run. A run fails as a whole, with the
 // same result as a pattern the syntax rejects (create() returns false, no
 // matches, replace() empty, matches found before the stop discarded), when one
-// of these stops it:
+// of these stops it; a RegexLimitWatch (below) tells such a stop from a
+// rejected pattern:
 // - the match limit: 10 million backtracking steps at one start position.
 //   Exponential patterns such as "(a+)+b" over a long run of "a" stop within
-//   tens of milliseconds.
+//   tens of milliseconds, and so does a single lazy ".*?" asked to scan a line
+//   of more than about ten million characters.
 // - the memory limits: 64 MiB of stack for the compiled matcher and, where
 //   that overflows and the search is retried without it, 64 MiB of
 //   backtracking memory. A repeated group over several million characters
 //   stops here, within about half a second.
 // - the deadline: GetRegexRunDeadline() of wall-clock time for the whole
-//   create(), checked each time the engine tries the pattern at a new start
-//   position. The limits above count per start position, so a pattern that
+//   create(). The limits above count per start position, so a pattern that
 //   does a little work at every position of a long subject (quadratic overall:
 //   "(a|b)*c" over 160 000 "a" and a final "c" takes half a minute unchecked)
-//   is stopped by the deadline alone. The work at one start position is not
-//   interrupted, so a run may end up to a few hundred milliseconds late.
+//   is stopped by the deadline alone. The engine tries the start positions in
+//   windows and the clock is read between two windows, never within one. A
+//   window is paced to take at most some tens of milliseconds at the cost per
+//   position the run has shown so far, so a run whose cost per position is
+//   steady ends within about 50 ms of its deadline. Where the subject turns
+//   costly all at once, the window then running holds at most 1024 start
+//   positions plus the rest of the line it reached, except within a line
+//   whose every engine call was slow (a long line the engine rescans), where
+//   windows grow up to 256 Ki start positions; each position's work is
+//   bounded by the limits above. A run that has tried every start position
+//   keeps its result even when it ends past the deadline.
+//
+// A long line costs a few scans of itself, not one per start position: a
+// line of a megabyte of link openings that never close, in front of a page of
+// thousands of matches, gives its matches within tens of milliseconds.
 //
 // An object is used on one thread at a time; separate objects are independent.
 #pragma once
 
 #include "web/Text.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class RegexObject {
@@ -89,3 +105,22 @@ private:
 // afterwards. Any thread.
 void SetRegexRunDeadline(int milliseconds);
 int GetRegexRunDeadline();
+
+// Tells whether a run on the calling thread was stopped by a limit or the
+// deadline (see above) while the watch existed, as opposed to a pattern the
+// syntax rejected or a run that found nothing. Runs on other threads do not
+// count. A loader keeps one around its page parsing to tell a page its
+// patterns gave up on from a page they do not recognise.
+class RegexLimitWatch {
+public:
+    RegexLimitWatch();
+    bool anyRunStopped() const;
+
+private:
+    uint64_t stoppedBefore_;
+};
+
+// Tests only: every window tries exactly `startPositions` start positions
+// (0, the default, restores the paced windows). Results never depend on it.
+// Program-wide; affects runs that start afterwards.
+void SetRegexRunWindowForTests(size_t startPositions);

@@ -7,6 +7,7 @@
 #include "catalogue/TorrentDownload.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
+#include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
 #include "web/Encodings.h"
 #include "web/InetFetch.h"
@@ -29,6 +30,16 @@ namespace {
 using namespace std::chrono_literals;
 
 Text U(const char* utf8) { return Utf8ToGbk(utf8); }
+
+// A film link, and on its line a link address, that run on for more than ten
+// million characters: the home page's film pattern and the detail page's
+// torrent pattern each stop at their match limit there.
+const Bytes& PageThatStopsThePatterns()
+{
+    static const Bytes page = "<a href=\"/subject/1.html\" target=\"_blank\"> href=\"" + Bytes(10'500'000, 'x') +
+                              "\r\n<a href=\"/subject/2.html\" target=\"_blank\">x</a>\r\n";
+    return page;
+}
 
 // Records what a home-list run hands over.
 struct HomeRecorder : HomeListPort {
@@ -305,6 +316,9 @@ TEST(FilmDetailFailures, EveryFieldReadsEmptyAndTheReasonFollows)
         res.status = 500;
         res.set_content("oops", "text/html");
     });
+    server.server().Get("/subject/4.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(PageThatStopsThePatterns(), "text/html");
+    });
     server.start();
     struct Case {
         const char* name;
@@ -313,6 +327,7 @@ TEST(FilmDetailFailures, EveryFieldReadsEmptyAndTheReasonFollows)
     };
     const Case cases[] = {
         {"another layout", server.url("/subject/1.html"), LoadFailure::Kind::LayoutUnknown},
+        {"pattern limit", server.url("/subject/4.html"), LoadFailure::Kind::PatternLimit},
         {"http 500", server.url("/subject/2.html"), LoadFailure::Kind::Request},
         {"refused", "http://127.0.0.1:1/subject/3.html", LoadFailure::Kind::Request},
     };
@@ -341,7 +356,8 @@ TEST(HomeListFailures, EachFailureHasItsReason)
         switch (mode.load()) {
         case 0: res.set_content("<html>another layout</html>", "text/html"); break;
         case 1: res.set_content("", "text/html"); break;
-        default: res.status = 503; res.set_content("busy", "text/html");
+        case 2: res.status = 503; res.set_content("busy", "text/html"); break;
+        default: res.set_content(PageThatStopsThePatterns(), "text/html");
         }
     });
     server.start();
@@ -357,6 +373,7 @@ TEST(HomeListFailures, EachFailureHasItsReason)
         {"empty page", 1, server.host(), LoadFailure::Kind::EmptyPage, FetchFailure::None},
         {"http 503", 2, server.host(), LoadFailure::Kind::Request, FetchFailure::HttpStatus},
         {"refused", 0, "127.0.0.1:1", LoadFailure::Kind::Request, FetchFailure::Refused},
+        {"pattern limit", 3, server.host(), LoadFailure::Kind::PatternLimit, FetchFailure::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +384,34 @@ TEST(HomeListFailures, EachFailureHasItsReason)
         EXPECT_EQ(port.failure.kind, c.kind);
         EXPECT_EQ(port.failure.request.failure, c.request);
     }
+
+    // The user reads the two page failures apart.
+    const FetchReport page = {.host = server.host()};
+    const Text layout = DescribeLoadFailure(LoadFailure::layoutUnknown(page));
+    const Text limit = DescribeLoadFailure(LoadFailure::patternLimit(page));
+    EXPECT_NE(limit, layout);
+    EXPECT_EQ(limit.rfind(server.host(), 0), 0u);
+}
+
+// A line of a megabyte of link openings that never close, in front of a
+// sound home page, still gives every row of both lists and their ratings.
+TEST(HomeListHostilePage, EveryRowComes)
+{
+    constexpr int kFilms = 100;
+    LoopbackServer server;
+    server.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(GenerateHostileHomePage(kFilms), "text/html; charset=utf-8");
+    });
+    server.start();
+    HomeRecorder port;
+    HomeListLoader(server.host(), port);
+    EXPECT_FALSE(port.failure.failed());
+    ASSERT_EQ(port.hot.size(), kHotDownloadCount);
+    ASSERT_EQ(port.fresh.size(), kFilms - kHotDownloadCount);
+    const FilmRow& last = port.fresh.back();
+    EXPECT_EQ(last.title, Utf8ToGbk(HomePageFilmTitle(kFilms)));
+    EXPECT_EQ(last.rating, HomePageFilmRating(kFilms));
+    EXPECT_EQ(last.url, "http://" + server.host() + "/subject/" + HomePageFilmId(kFilms) + ".html");
 }
 
 TEST_F(DemoSiteTest, TorrentFetchAcceptsOnlyATorrentAndSavesWhole)

@@ -1,9 +1,13 @@
 #include "pattern/RegexObject.h"
+#include "support/HomePageGenerator.h"
 #include "web/Encodings.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -414,6 +418,128 @@ TEST(RegexObjectLimitsTest, DeadlineSettingKeepsAtLeastOneMillisecond)
     EXPECT_EQ(GetRegexRunDeadline(), 1);
     SetRegexRunDeadline(-5);
     EXPECT_EQ(GetRegexRunDeadline(), 1);
+}
+
+// A line of link openings that never close, in front of a sound page: the
+// engine scans the line once per window, not once per opening, so every row
+// comes well within the run's default deadline.
+TEST(RegexObjectLimitsTest, HostileLineBeforeASoundPageGivesEveryRow)
+{
+    constexpr int kFilms = 300;
+    const Text page = Utf8ToAnsi(GenerateHostileHomePage(kFilms));
+    RegexObject films;
+    ASSERT_TRUE(films.create("<a href=\"/subject/(\\d+)\\.html\" target=\"_blank\">(.*?)</a>\r", page));
+    ASSERT_EQ(films.matchCount(), kFilms);
+    EXPECT_EQ(films.subMatchText(1, 1), HomePageFilmId(1));
+    EXPECT_EQ(GbkToUtf8(films.subMatchText(kFilms, 2)), HomePageFilmTitle(kFilms));
+
+    RegexObject ratings;
+    ASSERT_TRUE(ratings.create("\"allstar.*?\"></span>(\\d+\\.\\d+)", page));
+    ASSERT_EQ(ratings.matchCount(), kFilms);
+    EXPECT_EQ(ratings.subMatchText(kFilms, 1), HomePageFilmRating(kFilms));
+}
+
+// Holds every window at a fixed number of start positions for one test.
+class FixedWindow {
+public:
+    explicit FixedWindow(size_t startPositions) { SetRegexRunWindowForTests(startPositions); }
+    ~FixedWindow() { SetRegexRunWindowForTests(0); }
+    FixedWindow(const FixedWindow&) = delete;
+    FixedWindow& operator=(const FixedWindow&) = delete;
+};
+
+// Everything a run tells about its matches, positions included, in one text.
+std::string Describe(const std::string& pattern, const Text& subject, bool multiline, bool global)
+{
+    RegexObject re;
+    std::string out = re.create(G(pattern), subject, false, multiline, global) ? "ok" : "failed";
+    for (int m = 1; m <= re.matchCount(); ++m) {
+        int position = -1;
+        out += " [" + re.matchText(m, &position) + "@" + std::to_string(position);
+        for (int g = 1; g <= re.subMatchCount(); ++g) {
+            out += " " + re.subMatchText(m, g, &position) + "@" + std::to_string(position);
+        }
+        out += "]";
+    }
+    return out + " -> " + re.replace("<$&|$1>");
+}
+
+// Window borders never show in the results: runs cut into windows of a few
+// start positions give exactly what one window over the whole subject gives,
+// for empty matches, anchors, lookaheads, matches that cross a border and
+// first-match-only runs.
+TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
+{
+    const std::vector<std::string> patterns = {
+        "a*", "x*", "^", "$", "^a|b$", "^\\s*$", "\\b\\w", "\\w\\b", "(a|b)(?=c)", "a(?!b)",
+        "(a)|(b)", "a.*?b", "a.*b", "[^\n]*", "(\\w)\\1", "中+", "\\r\\n?", "a{2}|b", "(x)?c",
+    };
+    const char* const pieces[] = {"a", "b", "c", "x", "中", "\r", "\n", " "};
+    std::mt19937 random(20240611);
+    std::vector<Text> subjects = {"", "a", G("中")};
+    for (int i = 0; i < 40; ++i) {
+        std::string subject;
+        const int length = static_cast<int>(random() % 40);
+        for (int k = 0; k < length; ++k) subject += pieces[random() % std::size(pieces)];
+        subjects.push_back(G(subject));
+    }
+    for (const bool multiline : {true, false}) {
+        for (const bool global : {true, false}) {
+            for (const std::string& pattern : patterns) {
+                for (const Text& subject : subjects) {
+                    std::string whole;
+                    {
+                        const FixedWindow window(std::numeric_limits<size_t>::max());
+                        whole = Describe(pattern, subject, multiline, global);
+                    }
+                    for (const size_t size : {1, 2, 3, 5}) {
+                        const FixedWindow window(size);
+                        ASSERT_EQ(Describe(pattern, subject, multiline, global), whole)
+                            << "pattern " << pattern << ", window " << size << ", multiline " << multiline
+                            << ", global " << global << ", subject \"" << GbkToUtf8(subject) << "\"";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A watch tells a run that a limit or the deadline stopped from a rejected
+// pattern and from a run that found nothing.
+TEST(RegexObjectLimitsTest, WatchSeesOnlyRunsThatAStopEnded)
+{
+    struct Case {
+        const char* name;
+        std::string pattern;
+        Text subject;
+        int deadlineMs;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"match limit", "(a+)+b", Text(20000, 'a') + "!\nxb", 3000, true},
+        {"deadline", "(a|b)*c", QuadraticSubject(300000), 50, true},
+        {"rejected syntax", "(b", "aaa", 3000, false},
+        {"nothing found", "x", "aaa", 3000, false},
+        {"matches", "a", "aaa", 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunDeadline deadline(c.deadlineMs);
+        const RegexLimitWatch watch;
+        RegexObject re;
+        re.create(c.pattern, c.subject);
+        EXPECT_EQ(watch.anyRunStopped(), c.stopped);
+        // A later run that goes well does not clear what the watch saw.
+        re.create("a", "a");
+        EXPECT_EQ(watch.anyRunStopped(), c.stopped);
+    }
+
+    const RegexLimitWatch here;
+    std::thread([] {
+        RegexObject re;
+        EXPECT_FALSE(re.create("(a+)+b", Text(20000, 'a') + "!\nxb"));
+    }).join();
+    EXPECT_FALSE(here.anyRunStopped());
 }
 
 // The patterns the page loaders run, over small pages.

@@ -113,3 +113,17 @@ Bytes GenerateHomePage(int films)
             "</body>\r\n</html>\r\n";
     return page;
 }
+
+Bytes GenerateHostileHomePage(int films, size_t lineBytes)
+{
+    Bytes page;
+    page.reserve(lineBytes + 128 + size_t(films > 0 ? films : 0) * 230 + 1024);
+    for (int film = 1; page.size() < lineBytes; ++film) {
+        page += "<a href=\"/subject/";
+        page += HomePageFilmId(film);
+        page += ".html\" target=\"_blank\"><span class=\"allstar40\"></span>";
+    }
+    page += "\r\n";
+    page += GenerateHomePage(films);
+    return page;
+}

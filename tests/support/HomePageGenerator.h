@@ -16,6 +16,12 @@
 
 Bytes GenerateHomePage(int films);
 
+// The same page behind one hostile line: about `lineBytes` bytes of film link
+// openings, each with a rating span, that never close (no "</a>", no rating
+// value), then CR LF. The line adds no film and no rating, so the page holds
+// exactly the films and ratings of GenerateHomePage(films).
+Bytes GenerateHostileHomePage(int films, size_t lineBytes = 1 << 20);
+
 // What the page holds for film i (1-based): its numeric id, its title (UTF-8)
 // and its rating text such as "8.7".
 std::string HomePageFilmId(int film);
