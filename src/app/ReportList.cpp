@@ -16,17 +16,28 @@
 namespace {
 
 constexpr int kExactTextRole = Qt::UserRole + 1;
+constexpr int kRowType = QTreeWidgetItem::UserType + 1;
 
-Text ExactText(const QModelIndex& index)
+// A row of the list. A title cell's look is worked out once, when the cell
+// is stored, never while the list paints.
+class Row : public QTreeWidgetItem {
+public:
+    Row() : QTreeWidgetItem(kRowType) {}
+    std::vector<TitleRun> titleRuns;
+};
+
+const Row* RowOf(const QTreeWidgetItem* item)
 {
-    return index.data(kExactTextRole).toByteArray().toStdString();
+    return item && item->type() == kRowType ? static_cast<const Row*>(item) : nullptr;
 }
+
+} // namespace
 
 // Gives every row of its list the list's fixed height, and draws the cells
 // of the title column with the site's markup applied.
-class ListDelegate : public QStyledItemDelegate {
+class ReportList::Delegate : public QStyledItemDelegate {
 public:
-    ListDelegate(const ReportList* list) : QStyledItemDelegate(const_cast<ReportList*>(list)), list_(list) {}
+    Delegate(ReportList* list) : QStyledItemDelegate(list), list_(list) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -46,7 +57,8 @@ public:
         cell.text.clear();  // the background, selection and focus; the text follows
         const QWidget* widget = cell.widget;
         (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        DrawTitleRuns(painter, cell, TitleRuns(ExactText(index)));
+        if (const Row* row = RowOf(list_->itemFromIndex(index)))
+            DrawTitleRuns(painter, cell, row->titleRuns);
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -54,7 +66,8 @@ public:
     {
         if (event->type() != QEvent::ToolTip || index.column() != list_->titleColumn())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const QString title = PlainTitleText(ExactText(index));
+        const Row* row = RowOf(list_->itemFromIndex(index));
+        const QString title = row ? TitleRunsText(row->titleRuns) : QString();
         if (title.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
@@ -67,10 +80,8 @@ public:
     }
 
 private:
-    const ReportList* list_;
+    ReportList* list_;
 };
-
-} // namespace
 
 ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) : QTreeWidget(parent)
 {
@@ -80,7 +91,7 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new ListDelegate(this));
+    setItemDelegate(new Delegate(this));
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
 
@@ -104,7 +115,7 @@ int ReportList::rowCount() const
 
 int ReportList::appendRow()
 {
-    addTopLevelItem(new QTreeWidgetItem());
+    addTopLevelItem(new Row());
     return topLevelItemCount() - 1;  // indexOfTopLevelItem() would scan the whole list
 }
 
@@ -117,7 +128,7 @@ void ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numb
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const std::vector<Text>& cells : rows) {
-        auto* item = new QTreeWidgetItem();
+        auto* item = new Row();
         ++count;
         for (int column = 0; column < columns; ++column) {
             const Text text = column == numberColumn ? std::to_string(count)
@@ -161,10 +172,15 @@ void ReportList::setCell(int row, int column, const Text& text)
 
 void ReportList::storeCell(QTreeWidgetItem* item, int column, const Text& text) const
 {
-    item->setText(column, ToQString(text));
+    const QString shown = ToQString(text);
+    item->setText(column, shown);
     item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-    if (column == titleColumn_)
-        item->setData(column, Qt::AccessibleTextRole, CarriesMarkup(text) ? PlainTitleText(text) : QVariant());
+    if (column != titleColumn_ || item->type() != kRowType)
+        return;
+    auto* row = static_cast<Row*>(item);
+    row->titleRuns = TitleRuns(text);
+    const QString reading = TitleRunsText(row->titleRuns);
+    item->setData(column, Qt::AccessibleTextRole, reading != shown ? QVariant(reading) : QVariant());
 }
 
 void ReportList::setTitleColumn(int column)

@@ -45,9 +45,10 @@ public:
 
     // `column` holds titles as the site writes them: a cell that carries the
     // site's markup (<font color=…>, <b>…) is drawn with the colour and font
-    // style applied, never showing a tag; the tooltip, and what screen readers
-    // read, is the full plain title. cell() still returns the site's text.
-    // Call before rows are added; -1 (the default) for none.
+    // style applied, never showing a tag (TitleRuns, worked out once as the
+    // cell is stored); the tooltip, and what screen readers read, is the plain
+    // title. cell() still returns the site's text. Call before rows are
+    // added; -1 (the default) for none.
     void setTitleColumn(int column);
     int titleColumn() const { return titleColumn_; }
 
@@ -72,6 +73,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class Delegate;
     void storeCell(QTreeWidgetItem* item, int column, const Text& text) const;
 
     int rowHeight_ = 0;
