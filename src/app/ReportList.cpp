@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QHelpEvent>
-#include <QTextDocument>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -31,10 +31,24 @@ const Row* RowOf(const QTreeWidgetItem* item)
     return item && item->type() == kRowType ? static_cast<const Row*>(item) : nullptr;
 }
 
+// At most `longest` characters of `text`, "…" marking a cut.
+QString Shortened(QString text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text;
+    qsizetype cut = longest;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    text.truncate(cut);
+    text += QChar(0x2026);
+    return text;
+}
+
 } // namespace
 
-// Gives every row of its list the list's fixed height, and draws the cells
-// of the title column with the site's markup applied.
+// Gives every row of its list the list's fixed height, draws the cells of the
+// title column with the site's markup applied, and shows every tooltip as
+// plain text.
 class ReportList::Delegate : public QStyledItemDelegate {
 public:
     Delegate(ReportList* list) : QStyledItemDelegate(list), list_(list) {}
@@ -64,18 +78,25 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override
     {
-        if (event->type() != QEvent::ToolTip || index.column() != list_->titleColumn())
+        if (event->type() != QEvent::ToolTip || !index.isValid())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const Row* row = RowOf(list_->itemFromIndex(index));
-        const QString title = row ? TitleRunsText(row->titleRuns) : QString();
-        if (title.isEmpty()) {
+        QString tip;
+        if (index.column() == list_->titleColumn()) {
+            if (const Row* row = RowOf(list_->itemFromIndex(index)))
+                tip = TitleRunsText(row->titleRuns);
+        } else {
+            tip = index.data(Qt::ToolTipRole).toString().trimmed();
+        }
+        if (tip.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
             return false;
         }
-        // As plain text: a title is never taken for markup in the tooltip.
-        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(title, Qt::WhiteSpaceNormal), view,
-                           view->visualRect(index));
+        // A site's text must never be taken for markup (a tooltip of
+        // <img src="..."> would load that file), so it goes out escaped.
+        QToolTip::showText(event->globalPos(),
+                           Qt::convertFromPlainText(Shortened(tip, kLongestShown), Qt::WhiteSpaceNormal),
+                           view->viewport(), view->visualRect(index));
         return true;
     }
 
@@ -172,14 +193,14 @@ void ReportList::setCell(int row, int column, const Text& text)
 
 void ReportList::storeCell(QTreeWidgetItem* item, int column, const Text& text) const
 {
-    const QString shown = ToQString(text);
+    const QString shown = Shortened(ToQString(text), kLongestShown);
     item->setText(column, shown);
     item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     if (column != titleColumn_ || item->type() != kRowType)
         return;
     auto* row = static_cast<Row*>(item);
     row->titleRuns = TitleRuns(text);
-    const QString reading = TitleRunsText(row->titleRuns);
+    const QString reading = Shortened(TitleRunsText(row->titleRuns), kLongestShown);
     item->setData(column, Qt::AccessibleTextRole, reading != shown ? QVariant(reading) : QVariant());
 }
 

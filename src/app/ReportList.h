@@ -2,8 +2,12 @@
 // program's one kind of list. Window thread only.
 //
 // Each cell keeps the exact GBK text it was given (cell() returns it byte for
-// byte) and shows it converted. A column of width 0 is hidden. The row height
-// is fixed per list (setRowHeight) and in effect as soon as the call returns.
+// byte) and shows it converted, as plain text: the first kLongestShown
+// characters of it. A column of width 0 is hidden. The row height is fixed per
+// list (setRowHeight) and in effect as soon as the call returns.
+//
+// Tooltips of cells (QTreeWidgetItem::setToolTip) are shown as plain text, at
+// most kLongestShown characters: a site's text is never taken for markup.
 #pragma once
 
 #include "web/Text.h"
@@ -20,6 +24,8 @@ class ReportList : public QTreeWidget {
     Q_OBJECT
 public:
     ReportList(const std::vector<ListColumn>& columns, QWidget* parent);
+
+    static constexpr int kLongestShown = 4096;
 
     int rowCount() const;
     int appendRow();  // at the end; returns the new row's index
