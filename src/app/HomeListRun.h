@@ -9,5 +9,5 @@ enum class HomeListTarget { Both, HotDownloads, NewRecommendations };
 // run of a list supersedes an older one still appending to it, so rows of two
 // runs never interleave. A run that finds no film leaves the lists' rows as
 // they were and shows why in the empty target lists' area, with the hint to
-// refresh.
+// refresh. A list filled to its row limit takes no more rows and says so.
 void StartHomeListLoader(HomeListTarget target);

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QHelpEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,34 +137,60 @@ int ReportList::rowCount() const
     return topLevelItemCount();
 }
 
+int ReportList::roomLeft() const
+{
+    return std::max(0, rowLimit_ - topLevelItemCount());
+}
+
 int ReportList::appendRow()
 {
+    if (roomLeft() == 0) {
+        noteRowsLeftOut();
+        return -1;
+    }
     addTopLevelItem(new Row());
     return topLevelItemCount() - 1;  // indexOfTopLevelItem() would scan the whole list
 }
 
-void ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn)
+bool ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn)
 {
-    if (rows.empty())
-        return;
-    const int columns = columnCount();
-    int count = topLevelItemCount();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const std::vector<Text>& cells : rows) {
-        auto* item = new Row();
-        ++count;
-        for (int column = 0; column < columns; ++column) {
-            const Text text = column == numberColumn ? std::to_string(count)
-                              : column < static_cast<int>(cells.size()) ? cells[column]
-                                                                         : Text();
-            if (text.empty() && column != numberColumn)
-                continue;
-            storeCell(item, column, text);
+    const size_t taken = std::min(rows.size(), static_cast<size_t>(roomLeft()));
+    if (taken > 0) {
+        const int columns = columnCount();
+        int count = topLevelItemCount();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(static_cast<qsizetype>(taken));
+        for (size_t r = 0; r < taken; ++r) {
+            const std::vector<Text>& cells = rows[r];
+            auto* item = new Row();
+            ++count;
+            for (int column = 0; column < columns; ++column) {
+                const Text text = column == numberColumn ? std::to_string(count)
+                                  : column < static_cast<int>(cells.size()) ? cells[column]
+                                                                             : Text();
+                if (text.empty() && column != numberColumn)
+                    continue;
+                storeCell(item, column, text);
+            }
+            items.append(item);
         }
-        items.append(item);
+        addTopLevelItems(items);
     }
-    addTopLevelItems(items);
+    if (taken < rows.size()) {
+        noteRowsLeftOut();
+        return false;
+    }
+    return true;
+}
+
+void ReportList::setRowLimit(int limit)
+{
+    rowLimit_ = std::max(0, limit);
+}
+
+void ReportList::noteRowsLeftOut()
+{
+    setNoteText(QStringLiteral("列表已满 %1 行，其余未显示").arg(rowLimit_));
 }
 
 void ReportList::setEmptyText(const QString& text)
@@ -181,6 +210,50 @@ void ReportList::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
     const QRect area = viewport()->rect().adjusted(12, 12, -12, -12);
     painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+}
+
+QString ReportList::noteText() const
+{
+    return note_ ? note_->text() : QString();
+}
+
+void ReportList::setNoteText(const QString& text)
+{
+    if (noteText() == text)
+        return;
+    if (!note_) {
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("note"));
+        note_->setTextFormat(Qt::PlainText);
+        note_->setAlignment(Qt::AlignCenter);
+        // Grey on the list's own background, like the empty list's text.
+        note_->setAutoFillBackground(true);
+        note_->setBackgroundRole(QPalette::Base);
+        QPalette colours = note_->palette();
+        colours.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::Text));
+        note_->setPalette(colours);
+    }
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    updateGeometries();
+}
+
+void ReportList::updateGeometries()
+{
+    // The tree view gives the viewport its top margin (the header) here and
+    // takes away any other; the note's strip below the rows is put back.
+    QTreeWidget::updateGeometries();
+    const bool noted = note_ && !note_->text().isEmpty();
+    const int strip = noted ? fontMetrics().height() + 8 : 0;
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != strip) {
+        margins.setBottom(strip);
+        setViewportMargins(margins);
+    }
+    if (noted) {
+        const QRect rows = viewport()->geometry();
+        note_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), strip);
+    }
 }
 
 void ReportList::setCell(int row, int column, const Text& text)
@@ -228,6 +301,7 @@ Text ReportList::cell(int row, int column) const
 void ReportList::deleteAllRows()
 {
     clear();
+    setNoteText({});
 }
 
 int ReportList::selectedRow() const

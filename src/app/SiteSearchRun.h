@@ -7,5 +7,7 @@
 // one still running: the older one's requests are cancelled and it writes no
 // further row and shows no notice. While pages are being fetched the tab page
 // shows the progress ("搜索结果 3/20"); a search that finds nothing because a
-// request failed shows why in the list's empty area.
+// request failed shows why in the list's empty area. A search that fills the
+// list to its row limit stops there, fetching no further page; the list says
+// that rows were left out.
 void StartSiteSearch();

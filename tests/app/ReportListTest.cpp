@@ -1,11 +1,14 @@
 // The report list against what a site may send: tooltips that read as the
-// site's text and never as markup, and cells far longer than a list can show.
+// site's text and never as markup, a row limit that a list says it reached,
+// and cells far longer than a list can show.
 #include "app/GbkQt.h"
 #include "app/ReportList.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"
 
 #include <QHelpEvent>
+#include <QLabel>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +25,11 @@ std::unique_ptr<ReportList> ShownList()
     list->resize(420, 200);
     list->show();
     return list;
+}
+
+std::vector<std::vector<Text>> Rows(int count)
+{
+    return std::vector<std::vector<Text>>(static_cast<size_t>(count), {Text(), Gbk("星河拾荒者"), "x"});
 }
 
 // What the tooltip of a cell reads once the pointer rests on it.
@@ -54,6 +62,56 @@ TEST(ReportListTest, ACellsTooltipReadsAsTheSitesTextNeverAsMarkup)
         EXPECT_EQ(HoverText(*list, 0, 2), QString::fromUtf8(text));
     }
     QToolTip::hideText();
+}
+
+TEST(ReportListTest, AFullListTakesNoMoreRowsAndSaysSoBelowItsRows)
+{
+    const auto list = ShownList();
+    list->setRowLimit(5);
+    EXPECT_TRUE(list->appendRows(Rows(3), 0));
+    EXPECT_TRUE(list->appendRows(Rows(2), 0));  // exactly full: nothing was left out
+    EXPECT_TRUE(list->noteText().isEmpty());
+    EXPECT_FALSE(list->appendRows(Rows(4), 0));
+    EXPECT_EQ(list->appendRow(), -1);
+    EXPECT_EQ(list->rowCount(), 5);
+    EXPECT_EQ(list->cell(4, 0), "5");
+    EXPECT_EQ(list->noteText(), QStringLiteral("列表已满 5 行，其余未显示"));
+
+    // In view below the rows' area, which still shows every row in turn.
+    QApplication::processEvents();
+    const auto* note = list->findChild<QLabel*>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(ShownText(note), list->noteText());
+    const QRect rows = list->viewport()->geometry();
+    EXPECT_GT(note->geometry().top(), rows.bottom());
+    EXPECT_GE(note->height(), note->fontMetrics().height());
+    EXPECT_TRUE(list->rect().contains(note->geometry()));
+    list->resize(420, 80);  // fewer rows than the list holds fit
+    QApplication::processEvents();
+    list->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(note->geometry().top(), list->viewport()->geometry().bottom());
+    EXPECT_LE(list->visualRect(list->model()->index(4, 1)).bottom(), list->viewport()->height());
+
+    // Emptied, the list takes rows again and the note goes.
+    list->deleteAllRows();
+    EXPECT_TRUE(list->noteText().isEmpty());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(list->appendRows(Rows(2), 0));
+    EXPECT_EQ(list->rowCount(), 2);
+}
+
+TEST(ReportListTest, AListHoldsAHundredThousandRows)
+{
+    ReportList list(kColumns, nullptr);
+    list.setTitleColumn(1);
+    EXPECT_EQ(list.rowLimit(), 100000);
+    EXPECT_TRUE(list.appendRows(Rows(99990), 0));
+    EXPECT_FALSE(list.appendRows(Rows(20), 0));
+    EXPECT_EQ(list.rowCount(), 100000);
+    EXPECT_EQ(list.cell(99999, 0), "100000");
+    EXPECT_EQ(list.noteText(), QStringLiteral("列表已满 100000 行，其余未显示"));
 }
 
 TEST(ReportListTest, ACellFarLongerThanTheListShowsItsStartAndKeepsItsText)

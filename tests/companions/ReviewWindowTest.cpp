@@ -308,6 +308,20 @@ TEST_F(ReviewWindowTest, ACommentsTooltipShowsItsMarkupAsText)
     QToolTip::hideText();
 }
 
+TEST_F(ReviewWindowTest, AFullListTakesTheFirstCommentsAndSaysSo)
+{
+    serveDemo();
+    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
+    ReviewWindow window(main.get());
+    window.list()->setRowLimit(5);  // of the page's twenty
+    window.show();
+    window.created();
+    ASSERT_TRUE(WaitUntil([&] { return !window.list()->noteText().isEmpty(); }));
+    EXPECT_EQ(window.list()->rowCount(), 5);
+    EXPECT_EQ(window.list()->noteText(), QStringLiteral("列表已满 5 行，其余未显示"));
+    EXPECT_FALSE(window.list()->cell(4, kReviewComment).empty());
+}
+
 TEST_F(ReviewWindowTest, TheDetailWindowsButtonOpensIt)
 {
     serveDemo();
