@@ -66,17 +66,23 @@ public:
 
     bool showTorrents(const std::vector<TorrentRow>& torrents) override
     {
-        std::vector<std::vector<Text>> rows;
-        rows.reserve(torrents.size());
-        for (const TorrentRow& t : torrents)
-            rows.push_back({Text(), t.title, Text(), t.id, t.uhash});
-        return write([&](DetailWindow* w) {
+        bool full = false;
+        const bool written = write([&](DetailWindow* w) {
             ReportList* list = w->torrentList();
             list->deleteAllRows();
             list->setEmptyText({});
             RowHeightHook::setRowHeight(list, 25);
-            list->appendRows(rows, kTorrentNumber);
+            // Rows past the list's limit are never copied; one past its room
+            // tells the list that rows were left out.
+            const size_t taken = std::min(torrents.size(), static_cast<size_t>(list->roomLeft()) + 1);
+            std::vector<std::vector<Text>> rows;
+            rows.reserve(taken);
+            for (size_t i = 0; i < taken; ++i)
+                rows.push_back({Text(), torrents[i].title, Text(), torrents[i].id, torrents[i].uhash});
+            full = !list->appendRows(rows, kTorrentNumber);
         });
+        // A full list ends the run: no poster follows.
+        return written && !full;
     }
 
     bool showPoster(const Bytes& image) override

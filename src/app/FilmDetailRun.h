@@ -7,9 +7,10 @@
 // caret after the first character (one step); the torrent list emptied, given
 // rows of 25 pixels and filled (one step); the poster once its request
 // returns and the image is decoded off the window thread (none when the
-// request or the image fails). With no row selected or a failed request every
-// field reads empty; a failed request shows why in the torrent list's empty
-// area.
+// request or the image fails). A torrent list filled to its row limit ends the
+// run there (the list says that rows were left out; no poster). With no row
+// selected or a failed request every field reads empty; a failed request shows
+// why in the torrent list's empty area.
 #pragma once
 
 #include "app/ReportList.h"

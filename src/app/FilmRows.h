@@ -13,11 +13,12 @@
 
 class MainWindow;
 
-enum class RowWrite { WindowGone = 0, Written, Superseded };
+enum class RowWrite { WindowGone = 0, Written, Superseded, Full };
 
 // Worker thread. Appends `films` to list `page` (0 to 2) in one step on the
 // window thread, unless `run` is no longer the current run of `slot` or the
-// window is gone. Rows clear the list's failure text.
+// window is gone. Rows clear the list's failure text. Full: the list's row
+// limit left some of `films` out (the list says so); the run should stop.
 RowWrite AppendFilmRows(const QPointer<MainWindow>& window, int page, const RunSlot& slot, uint64_t run,
                         const std::vector<FilmRow>& films);
 

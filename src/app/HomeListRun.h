@@ -10,5 +10,6 @@ enum class HomeListTarget { Both, HotDownloads, NewRecommendations };
 // runs never interleave. A run that finds no film leaves the lists' rows as
 // they were and shows why in the empty target lists' area, with the hint to
 // refresh. With a site configuration problem no run starts and the target
-// lists show the problem.
+// lists show the problem. A list filled to its row limit takes no more rows
+// and says so.
 void StartHomeListLoader(HomeListTarget target);

@@ -55,6 +55,8 @@ NoticeWindow::NoticeWindow(QWidget* parent, const QString* searchText) : QDialog
     label_->setGeometry(4, 8, 235, 40);
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
+    // The nothing-found notice names the searched text: never markup.
+    label_->setTextFormat(Qt::PlainText);
 
     ok_ = new QPushButton(QStringLiteral("确定"), this);
     ok_->setObjectName(QStringLiteral("超级按钮1"));

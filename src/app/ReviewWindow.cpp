@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 std::shared_ptr<FetchCancel> ReviewThread;
 
 namespace {
@@ -39,16 +41,20 @@ public:
             if (Cancelled(token_))
                 return false;
             ReportList* list = w->list();
-            for (const ReviewRow& r : rows) {
-                const int row = list->appendRow();
-                list->setCell(row, kReviewComment, r.comment);
-                list->setCell(row, kReviewVotes, r.votes);
-                list->setCell(row, kReviewAuthor, r.author);
-                list->setCell(row, kReviewDate, r.date);
-                if (QTreeWidgetItem* item = list->topLevelItem(row))
-                    item->setToolTip(kReviewComment, ToQString(r.comment).trimmed());
+            const int first = list->rowCount();
+            const size_t taken = std::min(rows.size(), static_cast<size_t>(list->roomLeft()) + 1);
+            std::vector<std::vector<Text>> cells;
+            cells.reserve(taken);
+            for (size_t i = 0; i < taken; ++i)
+                cells.push_back({rows[i].comment, rows[i].votes, rows[i].author, rows[i].date});
+            const bool room = list->appendRows(cells);
+            // The list shows a tooltip as plain text, so the comment's own
+            // markup stays text there, and shortened: no more of it is kept.
+            for (int row = first; row < list->rowCount(); ++row) {
+                const QString comment = ToQString(rows[row - first].comment).trimmed();
+                list->topLevelItem(row)->setToolTip(kReviewComment, comment.left(ReportList::kLongestShown + 1));
             }
-            return true;
+            return room;
         });
     }
 

@@ -45,7 +45,17 @@ public:
     {
         if (WorkerCancelled())
             return false;
-        if (!rows.empty() && AppendFilmRows(window_, kSearchPage, g_search, run_, rows) != RowWrite::Written)
+        const RowWrite written =
+            rows.empty() ? RowWrite::Written : AppendFilmRows(window_, kSearchPage, g_search, run_, rows);
+        if (written == RowWrite::Full) {
+            // The list is full and says so; the pages still to come are not fetched.
+            OnWindowThread(window_, [&](MainWindow* w) {
+                if (g_search.isCurrent(run_))
+                    w->setSearchProgress(0, 0);
+            });
+            return false;
+        }
+        if (written != RowWrite::Written)
             return false;
         return OnWindowThread(window_, [&](MainWindow* w) {
             if (!g_search.isCurrent(run_))

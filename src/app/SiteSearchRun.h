@@ -9,5 +9,6 @@
 // shows the progress ("搜索结果 3/20"); a search that finds nothing because a
 // request failed shows why in the list's empty area. With a site
 // configuration problem nothing is requested and the emptied list shows the
-// problem.
+// problem. A search that fills the list to its row limit stops there,
+// fetching no further page; the list says that rows were left out.
 void StartSiteSearch();

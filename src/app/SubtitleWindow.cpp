@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The archives a subtitle comes in; the dialog takes a name ending in any of them.
@@ -52,14 +54,17 @@ public:
             if (Cancelled(token_))
                 return false;
             ReportList* list = w->list();
-            for (const SubtitleRow& r : rows) {
-                const int row = list->appendRow();
-                list->setCell(row, kSubtitleNumber, std::to_string(list->rowCount()));
-                list->setCell(row, kSubtitleTitle, r.title);
-                list->setCell(row, kSubtitleDownloads, r.downloads);
-                list->setCell(row, kSubtitlePageId, r.pageId);
+            const size_t taken = std::min(rows.size(), static_cast<size_t>(list->roomLeft()) + 1);
+            std::vector<std::vector<Text>> cells;
+            cells.reserve(taken);
+            for (size_t i = 0; i < taken; ++i) {
+                std::vector<Text> row(SubtitleListLayout().size());
+                row[kSubtitleTitle] = rows[i].title;
+                row[kSubtitlePageId] = rows[i].pageId;
+                row[kSubtitleDownloads] = rows[i].downloads;
+                cells.push_back(std::move(row));
             }
-            return true;
+            return list->appendRows(cells, kSubtitleNumber);
         });
     }
 

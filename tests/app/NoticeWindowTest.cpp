@@ -6,7 +6,9 @@
 #include "catalogue/SiteConfig.h"
 #include "app/WindowThread.h"
 #include "support/GuiWait.h"
+#include "support/ShownText.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -59,6 +61,21 @@ TEST(NoticeWindowTest, EachKindHasItsTextAndPlace)
     }
     NoticeKind = 0;
     RegisterSubtitleWindow(nullptr);
+}
+
+TEST(NoticeWindowTest, TheNothingFoundNoticeShowsTheSearchedTextAsItIs)
+{
+    // Each would read differently taken for markup (a lone "b" makes <b>).
+    const char* searched[] = {"b", "<b>星际</b>", "<img src=\"velmora-no-such-file.png\">", "&amp; &lt;"};
+    for (const char* text : searched) {
+        SCOPED_TRACE(text);
+        const QString search = QString::fromUtf8(text);
+        NoticeKind = kNoticeNothingFound;
+        NoticeWindow notice(nullptr, &search);
+        const auto* label = notice.findChild<QLabel*>(QStringLiteral("透明标签1"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(ShownText(label), QStringLiteral("找不到与<") + search + QStringLiteral(">相关的内容"));
+    }
 }
 
 TEST(NoticeWindowTest, AModalNoticeHoldsTheWorkerUntilConfirmed)

@@ -11,6 +11,7 @@
 #include "demo/DemoSite.h"
 #include "support/GuiWait.h"
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
@@ -57,6 +58,8 @@ TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
         {"bold", "<b>星河拾荒者</b>", "星河拾荒者", {}, true},
         {"red and bold", "<font color=\"#CC0000\"><strong>星河拾荒者</strong></font>", "星河拾荒者", QColor("#CC0000"), true},
         {"entity", "星河 &amp; 拾荒者", "星河 & 拾荒者", {}, false},
+        {"style sheet link", "<link rel=\"stylesheet\" href=\"velmora-no-such-file.css\">星河拾荒者", "星河拾荒者", {}, false},
+        {"bidi override", "&#x202E;星河拾荒者&#x202C;", "星河拾荒者", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,25 +91,38 @@ TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
 
 TEST(SiteTitleTest, RunsKeepOnlyTextColourAndStyle)
 {
+    // Look of a run: b bold, i italic, u underline, s strike-out.
     struct Run {
         const char* text;
         QColor color;
-        bool bold;
+        const char* look = "";
     };
     struct Case {
         const char* site;
         std::vector<Run> runs;
     };
     const QColor red("#CC0000");
+    const QColor blue("#0000FF");
     const Case cases[] = {
-        {"<font color=\"#CC0000\">星河</font>", {{"星河", red, false}}},
-        {"<font color=\"red\"><b>星</b>河</font> 1080p", {{"星", QColor(Qt::red), true}, {"河", QColor(Qt::red), false}, {" 1080p", {}, false}}},
-        {"<img src=\"/etc/hostname\">星河<img src=\"poster.jpg\">", {{"星河", {}, false}}},
-        {"<a href=\"http://example.invalid/\">星河</a>", {{"星河", {}, false}}},
-        {"<p>星河</p><p>拾荒者</p>", {{"星河 拾荒者", {}, false}}},
-        {"  星河<br>拾荒者  ", {{"星河 拾荒者", {}, false}}},
-        {"a<b", {{"a<b", {}, false}}},          // no tag: a "<" stays text
-        {"1 < 2 & 3", {{"1 < 2 & 3", {}, false}}},
+        {"<font color=\"#CC0000\">星河</font>", {{"星河", red}}},
+        {"<font color=\"red\"><b>星</b>河</font> 1080p", {{"星", QColor(Qt::red), "b"}, {"河", QColor(Qt::red)}, {" 1080p", {}}}},
+        {"<font color=CC0000>星河</font>", {{"星河", red}}},
+        {"<span style=\"font-size: 9px; color:#00f\">星</span><span>河</span>", {{"星", blue}, {"河", {}}}},
+        {"<strong>星</strong><em>河</em><i><u>拾</u></i><s>荒</s>者", {{"星", {}, "b"}, {"河", {}, "i"}, {"拾", {}, "iu"}, {"荒", {}, "s"}, {"者", {}}}},
+        {"<b>星<i>河</b>拾荒者</i>", {{"星", {}, "b"}, {"河", {}, "bi"}, {"拾荒者", {}}}},
+        {"<img src=\"/etc/hostname\">星河<img src=\"poster.jpg\">", {{"星河", {}}}},
+        {"<a href=\"http://example.invalid/\">星河</a>", {{"星河", {}}}},
+        {"<link rel=stylesheet href=\"velmora-no-such-file.css\">星河", {{"星河", {}}}},
+        {"<style>p { color: red }</style>星河<script>alert(1)</script>", {{"星河", {}}}},
+        {"<table><tr><td colspan=99999>星河</td><td>拾荒者</td></tr></table>", {{"星河 拾荒者", {}}}},
+        {"<p>星河</p><p>拾荒者</p>", {{"星河 拾荒者", {}}}},
+        {"  星河<br>拾荒者  ", {{"星河 拾荒者", {}}}},
+        {"星河\r\n\t 拾荒者", {{"星河 拾荒者", {}}}},
+        {"a<b", {{"a<b", {}}}},  // no tag: a "<" stays text
+        {"1 < 2 & 3", {{"1 < 2 & 3", {}}}},
+        {"&lt;b&gt;星河&#x661F;&#26143;&amp;&nosuch;", {{"<b>星河星星&&nosuch;", {}}}},
+        // Bidi controls (GBK has none; entities can name them) would reorder the row.
+        {"&#x202E;星河&#x202C; &#8295;拾荒者&#x2069;&#x202D;", {{"星河 拾荒者", {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.site);
@@ -118,10 +134,78 @@ TEST(SiteTitleTest, RunsKeepOnlyTextColourAndStyle)
                                      ? runs[i].format.foreground().color()
                                      : QColor();
             EXPECT_EQ(color, c.runs[i].color) << i;
-            EXPECT_EQ(runs[i].format.fontWeight() >= QFont::Bold, c.runs[i].bold) << i;
-            EXPECT_FALSE(runs[i].format.fontUnderline()) << i;
+            const std::string look = c.runs[i].look;
+            EXPECT_EQ(runs[i].format.fontWeight() >= QFont::Bold, look.find('b') != std::string::npos) << i;
+            EXPECT_EQ(runs[i].format.fontItalic(), look.find('i') != std::string::npos) << i;
+            EXPECT_EQ(runs[i].format.fontUnderline(), look.find('u') != std::string::npos) << i;
+            EXPECT_EQ(runs[i].format.fontStrikeOut(), look.find('s') != std::string::npos) << i;
         }
     }
+}
+
+std::string Repeated(const std::string& unit, size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes)
+        text += unit;
+    return text;
+}
+
+// Titles made to freeze a list: each is worked out in steps in proportion to
+// its length, so sixteen times the title costs about sixteen times the work.
+TEST(SiteTitleTest, HostileTitlesCostWorkInProportionToTheirLength)
+{
+    struct Case {
+        const char* what;
+        const char* unit;  // repeated over the first half of the title
+        const char* tail;  // repeated over the second half
+    };
+    const Case cases[] = {
+        {"nested tables", "<table><td colspan=99999>", "</td></table>"},
+        {"tags that never close", "<a", "a"},
+        {"elements that never close and closing tags of none", "<b><i>", "</u>"},
+        {"entities that never end", "&#12", "3"},
+        {"hidden elements that never close", "<style>", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stepsFor = [&](size_t bytes) {
+            const Text title = Gbk((Repeated(c.unit, bytes / 2) + Repeated(c.tail, bytes / 2)).c_str());
+            const uint64_t before = TitleScanSteps();
+            TitleRuns(title);
+            return static_cast<double>(TitleScanSteps() - before);
+        };
+        const double small = stepsFor(4096);
+        const double large = stepsFor(16 * 4096);
+        EXPECT_GT(small, 0);
+        EXPECT_LT(large, 20 * small);
+    }
+}
+
+// A repaint of a list of such titles draws what a person reads and works
+// nothing out again: that was done once, when the rows were stored.
+TEST(SiteTitleTest, AListOfHostileTitlesRepaintsWithoutWorkingThemOut)
+{
+    const Text hostile = Gbk((Repeated("<table><td colspan=99999>", 4050) + "星河拾荒者").c_str());
+    auto list = std::make_unique<ReportList>(kColumns, nullptr);
+    list->setTitleColumn(1);
+    list->setRowHeight(25);
+    list->resize(300, 260);
+    list->appendRows(std::vector<std::vector<Text>>(8, {Text(), hostile, "http://x/1.html"}), 0);
+    list->show();
+    list->setCurrentItem(nullptr);
+    list->clearSelection();
+    const auto reference = OneTitle(Gbk("星河拾荒者"));
+
+    const uint64_t before = TitleScanSteps();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(list->viewport()->grab().isNull());
+    // Generous: a document built per cell took seconds for each.
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(TitleScanSteps(), before);
+    EXPECT_EQ(TitleCell(*list), TitleCell(*reference));
 }
 
 class TorrentTitleTest : public ::testing::Test {

@@ -16,9 +16,11 @@
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
+#include "support/ShownText.h"
 
 #include <QPointer>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -274,6 +276,50 @@ TEST_F(ReviewWindowTest, OpeningAgainStartsANewLoaderIntoANewList)
     EXPECT_NE(first.token, second.token);
     EXPECT_EQ(ReviewThread, second.token);
     EXPECT_EQ(Targets(review).size(), 2u);
+}
+
+TEST_F(ReviewWindowTest, ACommentsTooltipShowsItsMarkupAsText)
+{
+    // Taken for markup, the image would be loaded: a file of the user's
+    // machine, or /dev/zero without end.
+    const std::string comment = "<img src=\"velmora-no-such-file.png\"><b>好看</b> &amp; <table><td>难忘</td>";
+    const std::string reviewHost = review.host();
+    catalogue.server().Get("/jumpto.php", [reviewHost](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(DemoJumpPage(req.get_param_value("aid"), reviewHost), kHtml);
+    });
+    review.server().Get(R"(/subject/(\d*)/comments)", [comment](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<div class=\"comment\">\n<p class=\"\">" + comment + "\n</div>\n", kHtml);
+    });
+    catalogue.start();
+    review.start();
+    SetSiteHosts({catalogue.host(), "127.0.0.1:1", review.host()});
+    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
+
+    ReviewWindow window(main.get());
+    window.show();
+    window.created();
+    ReportList* list = window.list();
+    ASSERT_TRUE(WaitUntil([&] { return list->rowCount() == 1; }));
+    const QRect cell = list->visualRect(list->model()->index(0, kReviewComment));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &hover);
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(ShownToolTip(), QString::fromStdString(comment));
+    QToolTip::hideText();
+}
+
+TEST_F(ReviewWindowTest, AFullListTakesTheFirstCommentsAndSaysSo)
+{
+    serveDemo();
+    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
+    ReviewWindow window(main.get());
+    window.list()->setRowLimit(5);  // of the page's twenty
+    window.show();
+    window.created();
+    ASSERT_TRUE(WaitUntil([&] { return !window.list()->noteText().isEmpty(); }));
+    EXPECT_EQ(window.list()->rowCount(), 5);
+    EXPECT_EQ(window.list()->noteText(), QStringLiteral("列表已满 5 行，其余未显示"));
+    EXPECT_FALSE(window.list()->cell(4, kReviewComment).empty());
 }
 
 TEST_F(ReviewWindowTest, TheDetailWindowsButtonOpensIt)

@@ -217,6 +217,22 @@ TEST_F(SubtitleWindowTest, SearchesTheSelectedTitleAndNumbersTheRowsBesideMainWi
     EXPECT_EQ(window->frameGeometry().topLeft(), main->frameGeometry().topLeft() + QPoint(100, 200));
 }
 
+TEST_F(SubtitleWindowTest, AFullListTakesTheFirstResultsAndSaysSo)
+{
+    serve(kThreeResults);
+    selectFilm(0, "沙漠里的钢琴");
+    ModalAnswers answers;
+    auto* window = new SubtitleWindow();
+    window->list()->setRowLimit(2);
+    window->show();
+    window->created();
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    EXPECT_EQ(ListRows(window->list(), {kSubtitleNumber, kSubtitleTitle, kSubtitlePageId, kSubtitleDownloads}),
+              (Rows{{"1", "沙漠里的钢琴 中英双字", "101", "1532"}, {"2", "A.Piano/Desert &amp; 简体", "102", "867"}}));
+    EXPECT_EQ(window->list()->noteText(), QStringLiteral("列表已满 2 行，其余未显示"));
+    EXPECT_EQ(answers.unexpected(), 0);
+}
+
 TEST_F(SubtitleWindowTest, ATitleWithTheSitesMarkupIsSearchedAsPlainText)
 {
     serve(kThreeResults);
