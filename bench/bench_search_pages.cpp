@@ -17,11 +17,7 @@
 #include "support/LoopbackServer.h"
 #include "WindowRounds.h"
 
-#if __has_include("catalogue/SiteConfig.h")
 #include "catalogue/SiteConfig.h"
-#else
-#include "app/SiteConfig.h"
-#endif
 
 #include <QLineEdit>
 

@@ -75,7 +75,7 @@ public:
         for (const FilmRow& film : rows)
             table.row({std::to_string(table.rows() + 1), film.title, film.rating, film.url});
         if (context.progress)
-            context.err << "\r" << GbkToUtf8(Utf8ToGbk("搜索结果 ")) << pageNo << '/' << pages << std::flush;
+            context.err << "\r" << "搜索结果 " << pageNo << '/' << pages << std::flush;
         return true;
     }
     void finished(bool any, const LoadFailure& why, const Text&) override
@@ -108,8 +108,8 @@ int SearchCommand(CliContext& c, const QStringList& args)
         return kCliFound;
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    c.err << GbkToUtf8(Utf8ToGbk("找不到与<")) << args.join(QLatin1Char(' ')).toStdString()
-          << GbkToUtf8(Utf8ToGbk(">相关的内容")) << '\n';
+    c.err << "找不到与<" << args.join(QLatin1Char(' ')).toStdString()
+          << ">相关的内容" << '\n';
     return kCliNothingFound;
 }
 

@@ -1,10 +1,15 @@
-// velmora-cli: the catalogue, its search, a film's details and a torrent's
-// download from a terminal or a script, over the same loaders as the windows.
+// velmora-cli: the catalogue, its search, a film's details, a torrent's
+// download and magnet link, subtitles and reviews from a terminal or a
+// script, over the same loaders as the windows.
 //
 //   velmora-cli [options] home
 //   velmora-cli [options] search TEXT
 //   velmora-cli [options] detail ID|URL
 //   velmora-cli [options] torrent ID UHASH -o FILE
+//   velmora-cli [options] magnet ID UHASH
+//   velmora-cli [options] subtitles TITLE
+//   velmora-cli [options] subtitle PAGE-ID -o FILE
+//   velmora-cli [options] reviews FILM-ID
 //
 // Output is UTF-8: tab-separated values under a header line, or JSON Lines
 // with --json; a file name given with -o is printed as given. Exit status: 0
