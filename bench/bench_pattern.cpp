@@ -19,7 +19,7 @@
 //                                     exits (bench/python_re_compare.sh uses it)
 #include "pattern/RegexObject.h"
 #include "support/HomePageGenerator.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>

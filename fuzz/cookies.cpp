@@ -2,7 +2,7 @@
 // byte, the received cookies; both GBK.
 #include "FuzzTarget.h"
 
-#include "web/Cookies.h"
+#include "text/Cookies.h"
 
 VELMORA_FUZZ_TARGET(cookies)
 {

@@ -3,7 +3,7 @@
 // find-and-replace pairs); the text is read as UTF-8, as GBK and as UTF-16.
 #include "FuzzTarget.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its body. Input: the raw head bytes.
 #include "FuzzTarget.h"
 
-#include "web/ResponseHead.h"
+#include "net/ResponseHead.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 // text; all GBK.
 #include "FuzzTarget.h"
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # Fails when a source of the core layers includes a front end's header.
 file(GLOB_RECURSE core_sources
-  ${SRC}/web/*.h ${SRC}/web/*.cpp ${SRC}/pattern/*.h ${SRC}/pattern/*.cpp
+  ${SRC}/text/*.h ${SRC}/text/*.cpp ${SRC}/net/*.h ${SRC}/net/*.cpp ${SRC}/pattern/*.h ${SRC}/pattern/*.cpp
   ${SRC}/catalogue/*.h ${SRC}/catalogue/*.cpp ${SRC}/companions/*.h ${SRC}/companions/*.cpp)
 set(offenders "")
 foreach(source ${core_sources})

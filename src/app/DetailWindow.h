@@ -8,7 +8,7 @@
 // request at once. Window thread only.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QWidget>
 

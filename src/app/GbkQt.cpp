@@ -1,6 +1,6 @@
 #include "app/GbkQt.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 QString ToQString(const Text& text)
 {

@@ -1,7 +1,7 @@
 // The border between the program's GBK texts and the window toolkit's strings.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // Window thread only.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QWidget>
 

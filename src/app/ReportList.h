@@ -14,7 +14,7 @@
 // ("列表已满 100000 行，其余未显示"), until deleteAllRows().
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QTreeWidget>
 #include <vector>

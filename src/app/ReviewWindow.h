@@ -13,7 +13,7 @@
 // without waiting for it, and no row is added afterwards. Window thread only.
 #pragma once
 
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 #include <QDialog>
 

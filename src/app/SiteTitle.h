@@ -3,7 +3,7 @@
 // person reads.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QString>
 #include <QTextCharFormat>

@@ -28,8 +28,8 @@
 // no notice and writes nothing. Window thread only.
 #pragma once
 
-#include "web/InetFetch.h"
-#include "web/Text.h"
+#include "net/InetFetch.h"
+#include "text/Text.h"
 
 #include <QString>
 #include <QWidget>

@@ -22,7 +22,7 @@
 // Closing the window cancels the running download's request.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QString>
 

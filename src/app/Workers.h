@@ -9,7 +9,7 @@
 // thread, cancels every request and waits for all workers to end.
 #pragma once
 
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 #include <functional>
 #include <memory>

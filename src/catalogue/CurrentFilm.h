@@ -10,7 +10,7 @@
 // Any thread: reads and writes are guarded, and readers get copies.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 namespace CurrentFilm {
 

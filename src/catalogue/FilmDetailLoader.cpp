@@ -2,7 +2,7 @@
 
 #include "catalogue/LoaderCancel.h"
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 void FilmDetailLoader(FilmDetailPort& port)
 {

@@ -3,7 +3,7 @@
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/HomePage.h"
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 void HomeListLoader(const Text& catalogueHost, HomeListPort& port)
 {

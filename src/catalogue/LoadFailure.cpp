@@ -1,6 +1,6 @@
 #include "catalogue/LoadFailure.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 Text DescribeLoadFailure(const LoadFailure& failure)
 {

@@ -4,7 +4,7 @@
 // arrived empty.
 #pragma once
 
-#include "web/FetchReport.h"
+#include "net/FetchReport.h"
 
 struct LoadFailure {
     enum class Kind {

@@ -3,7 +3,7 @@
 // once with an empty answer, and the loader ends without telling its port.
 #pragma once
 
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 inline bool LoaderCancelled()
 {

@@ -11,7 +11,7 @@
 // worst case is a poster fetched twice).
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <cstdint>
 #include <string>

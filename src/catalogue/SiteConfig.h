@@ -15,7 +15,7 @@
 // thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/SearchPage.h"
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <algorithm>
 #include <deque>

@@ -6,7 +6,7 @@
 #include "catalogue/SiteSearch.h"
 #include "catalogue/TorrentDownload.h"
 #include "cli/CliTable.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include "cli/Cli.h"
 

@@ -1,6 +1,6 @@
 #include "cli/CliTable.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -7,7 +7,7 @@
 // per byte; JSON escapes them as \uXXXX.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <ostream>
 #include <string>

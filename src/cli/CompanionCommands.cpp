@@ -6,7 +6,7 @@
 #include "companions/ReviewLoader.h"
 #include "companions/SubtitleDownload.h"
 #include "companions/SubtitleSearch.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 namespace {
 

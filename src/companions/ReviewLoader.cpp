@@ -2,9 +2,9 @@
 
 #include "catalogue/LoaderCancel.h"
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
-#include "web/InetFetch.h"
-#include "web/WinHttpFetch.h"
+#include "text/Encodings.h"
+#include "net/InetFetch.h"
+#include "net/WinHttpFetch.h"
 
 void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& filmId, ReviewPort& port)
 {

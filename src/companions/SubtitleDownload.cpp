@@ -1,8 +1,8 @@
 #include "companions/SubtitleDownload.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 #include "pattern/RegexObject.h"
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "catalogue/pages/PlainTitle.h"
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
-#include "web/InetFetch.h"
+#include "text/Encodings.h"
+#include "net/InetFetch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // of their arguments; safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <string>
 #include <vector>

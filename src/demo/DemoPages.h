@@ -3,7 +3,7 @@
 // them. Pure functions of their arguments; safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // --demo) and used by the tests as fixtures.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <memory>
 

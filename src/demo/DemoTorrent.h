@@ -3,7 +3,7 @@
 #pragma once
 
 #include "demo/DemoCatalogue.h"
-#include "web/Text.h"
+#include "text/Text.h"
 
 // The same entry always gives the same bytes. The piece hashes are made up
 // (there is no content behind them); everything else is a well-formed torrent:

@@ -3,7 +3,7 @@
 #include "pattern/VbPatternTranslator.h"
 #include "pattern/WindowPacer.h"
 #include "pattern/WideSubject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>

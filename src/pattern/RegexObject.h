@@ -47,7 +47,7 @@
 // An object is used on one thread at a time; separate objects are independent.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "pattern/WideSubject.h"
 
-#include "web/CodePage936.h"
+#include "text/CodePage936.h"
 
 #include <bit>
 #include <cstring>

@@ -17,7 +17,7 @@
 // text is always converted anew).
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <cstdint>
 #include <memory>

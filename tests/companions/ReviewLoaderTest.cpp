@@ -4,8 +4,8 @@
 #include "companions/ReviewLoader.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
-#include "web/Encodings.h"
-#include "web/InetFetch.h"
+#include "text/Encodings.h"
+#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "companions/SubtitleSearch.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
-#include "web/Encodings.h"
-#include "web/InetFetch.h"
+#include "text/Encodings.h"
+#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "demo/DemoSite.h"
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 #include <httplib.h>
 

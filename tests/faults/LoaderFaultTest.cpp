@@ -10,7 +10,7 @@
 #include "companions/SubtitleSearch.h"
 #include "support/FaultServer.h"
 #include "support/TlsLoopbackServer.h"
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "pattern/RegexObject.h"
 #include "support/HomePageGenerator.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

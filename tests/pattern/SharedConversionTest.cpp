@@ -2,7 +2,7 @@
 // the same thread reuses it only when its text is byte for byte the same.
 #include "pattern/RegexObject.h"
 #include "pattern/WideSubject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

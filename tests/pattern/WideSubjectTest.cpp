@@ -1,5 +1,5 @@
 #include "pattern/WideSubject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 // call; any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/ReportList.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 // http to a host named after the scheme. Pure; safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 // `captured` without a double quote that stands right before "http://" or
 // "https://" (scheme in any letter case); any other text comes back as it is.

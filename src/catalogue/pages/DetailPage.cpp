@@ -2,7 +2,7 @@
 
 #include "catalogue/pages/CapturedAddress.h"
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 namespace {
 

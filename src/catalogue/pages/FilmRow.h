@@ -2,7 +2,7 @@
 // the texts of columns 1, 2 and 3 of the program's film lists.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 struct FilmRow {
     Text title;   // as the site shows it (home page: markup inside the link kept)

@@ -1,6 +1,6 @@
 #include "catalogue/pages/PlainTitle.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <cstdint>
 #include <cstring>

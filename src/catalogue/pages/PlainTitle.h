@@ -2,7 +2,7 @@
 // its lists. Pure; safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <string>
 

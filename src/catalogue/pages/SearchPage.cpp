@@ -1,7 +1,7 @@
 #include "catalogue/pages/SearchPage.h"
 
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 // True when `bytes` decode as bencode into a dictionary whose "info" dictionary
 // describes a torrent a client accepts (files, piece length and piece hashes

@@ -3,7 +3,7 @@
 // functions over GBK page text; safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <vector>
 

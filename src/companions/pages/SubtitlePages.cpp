@@ -1,7 +1,7 @@
 #include "companions/pages/SubtitlePages.h"
 
 #include "pattern/RegexObject.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 namespace {
 

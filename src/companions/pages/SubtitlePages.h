@@ -2,7 +2,7 @@
 // Request URLs and pure functions over GBK page text; safe on any thread.
 #pragma once
 
-#include "web/Text.h"
+#include "text/Text.h"
 
 #include <vector>
 

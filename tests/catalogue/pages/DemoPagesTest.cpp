@@ -7,7 +7,7 @@
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "demo/DemoSite.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "catalogue/pages/DetailPage.h"
 
 #include "support/CategoryLinks.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "catalogue/pages/HomePage.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

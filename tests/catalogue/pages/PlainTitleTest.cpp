@@ -2,7 +2,7 @@
 // everything else kept, GBK double-byte characters never split.
 #include "catalogue/pages/PlainTitle.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

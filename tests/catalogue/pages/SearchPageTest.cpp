@@ -1,6 +1,6 @@
 #include "catalogue/pages/SearchPage.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoCompanions.h"
 #include "demo/DemoSite.h"
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // comment page's four columns matched up by position.
 #include "companions/pages/ReviewPages.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // archive.
 #include "companions/pages/SubtitlePages.h"
 
-#include "web/Encodings.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 

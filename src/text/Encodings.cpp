@@ -1,0 +1,285 @@
+#include "text/Encodings.h"
+
+#include "text/CodePage936.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+inline void PutGbk(uint16_t value, unsigned char*& out)
+{
+    if (value < 0x100) {
+        *out++ = static_cast<unsigned char>(value);
+    } else {
+        *out++ = static_cast<unsigned char>(value >> 8);
+        *out++ = static_cast<unsigned char>(value);
+    }
+}
+
+inline bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes the UTF-8 sequence that starts with the non-ASCII byte s[i] and writes
+// its GBK form. Returns the bytes consumed. A malformed sequence (its maximal
+// valid prefix, at least one byte) and any character beyond the BMP become one
+// "?", as ICU's converter would have it.
+inline size_t EncodeSequence(const unsigned char* s, size_t i, size_t n, const uint16_t* table,
+                             unsigned char*& out)
+{
+    const unsigned char c = s[i];
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (i + 1 < n && IsContinuation(s[i + 1])) {
+            PutGbk(table[(c & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)], out);
+            return 2;
+        }
+        *out++ = '?';
+        return 1;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+        if (i + 1 >= n || s[i + 1] < low || s[i + 1] > high) {
+            *out++ = '?';
+            return 1;
+        }
+        if (i + 2 >= n || !IsContinuation(s[i + 2])) {
+            *out++ = '?';
+            return 2;
+        }
+        PutGbk(table[(c & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu)], out);
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+        size_t length = 1;
+        if (i + 1 < n && s[i + 1] >= low && s[i + 1] <= high) {
+            length = 2;
+            while (length < 4 && i + length < n && IsContinuation(s[i + length]))
+                ++length;
+        }
+        *out++ = '?';
+        return length;
+    }
+    *out++ = '?';
+    return 1;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+Text EncodeGbk(const char16_t* units, size_t n)
+{
+    const uint16_t* table = Cp936EncodeTable();
+    Text out(n * 2, '\0');
+    auto* d = reinterpret_cast<unsigned char*>(out.data());
+    auto* begin = d;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            *d++ = '?';  // beyond the BMP: GBK has none of these
+            ++i;
+            continue;
+        }
+        PutGbk(table[u], d);
+    }
+    out.resize(static_cast<size_t>(d - begin));
+    return out;
+}
+
+// Code page number to ICU-free handling: 0 and 936 are GBK, 65001 UTF-8.
+enum class Page { Gbk, Utf8, Unknown };
+
+Page PageOf(int codePage)
+{
+    if (codePage == 0 || codePage == 936)
+        return Page::Gbk;
+    if (codePage == 65001)
+        return Page::Utf8;
+    return Page::Unknown;
+}
+
+} // namespace
+
+Text Utf8ToAnsi(const Bytes& body)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(body.data());
+    size_t n = body.size();
+    if (const void* zero = std::memchr(s, 0, n))
+        n = static_cast<size_t>(static_cast<const unsigned char*>(zero) - s);
+    if (n == 0)
+        return {};
+    const uint16_t* table = Cp936EncodeTable();
+    // GBK never needs more bytes than UTF-8 for the same text.
+    Text out(n, '\0');
+    auto* d = reinterpret_cast<unsigned char*>(out.data());
+    auto* begin = d;
+    size_t i = 0;
+    while (i < n) {
+        if (s[i] < 0x80) {
+            // Markup is mostly ASCII: copy it eight bytes at a time.
+            while (i + 8 <= n) {
+                uint64_t word;
+                std::memcpy(&word, s + i, 8);
+                if (word & kHighBits)
+                    break;
+                std::memcpy(d, &word, 8);
+                d += 8;
+                i += 8;
+            }
+            while (i < n && s[i] < 0x80)
+                *d++ = s[i++];
+            continue;
+        }
+        i += EncodeSequence(s, i, n, table, d);
+    }
+    out.resize(static_cast<size_t>(d - begin));
+    return out;
+}
+
+std::u16string GbkToUtf16(const Text& text)
+{
+    const char16_t* table = Cp936DecodeTable();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    std::u16string out(n, u'\0');
+    char16_t* d = out.data();
+    char16_t* begin = d;
+    for (size_t i = 0; i < n;) {
+        unsigned char c = s[i];
+        if (c >= 0x81 && c <= 0xFE && i + 1 < n) {
+            *d++ = table[256 + (c - 0x81) * 256 + s[i + 1]];
+            i += 2;
+        } else {
+            *d++ = table[c];
+            ++i;
+        }
+    }
+    out.resize(static_cast<size_t>(d - begin));
+    return out;
+}
+
+Text Utf16ToGbk(const std::u16string& text)
+{
+    return EncodeGbk(text.data(), text.size());
+}
+
+std::string GbkToUtf8(const Text& text)
+{
+    return IcuUtf16ToUtf8(GbkToUtf16(text));
+}
+
+Text Utf8ToGbk(const std::string& utf8)
+{
+    return Utf16ToGbk(IcuUtf8ToUtf16(utf8));
+}
+
+Text AnsiToUtf8(const Text& text)
+{
+    return WideToText(TextToWide(text, 936), 65001);
+}
+
+Bytes TextToWide(const Text& text, int codePage)
+{
+    // The text ends at its terminator, as a zero-terminated string would.
+    const Text source = text.substr(0, text.find('\0'));
+    std::u16string wide;
+    switch (PageOf(codePage)) {
+    case Page::Gbk: wide = GbkToUtf16(source); break;
+    case Page::Utf8: wide = IcuUtf8ToUtf16(source); break;
+    case Page::Unknown: return {};
+    }
+    wide.push_back(u'\0');
+    Bytes out(wide.size() * 2, '\0');
+    for (size_t i = 0; i < wide.size(); ++i) {
+        out[2 * i] = static_cast<char>(wide[i] & 0xFF);
+        out[2 * i + 1] = static_cast<char>(wide[i] >> 8);
+    }
+    return out;
+}
+
+Text WideToText(const Bytes& wide, int codePage)
+{
+    std::u16string units;
+    units.reserve(wide.size() / 2);
+    for (size_t i = 0; i + 1 < wide.size(); i += 2) {
+        char16_t u = static_cast<char16_t>(static_cast<unsigned char>(wide[i]) |
+                                           static_cast<unsigned char>(wide[i + 1]) << 8);
+        if (u == 0)
+            break;
+        units.push_back(u);
+    }
+    switch (PageOf(codePage)) {
+    case Page::Gbk: return Utf16ToGbk(units);
+    case Page::Utf8: return IcuUtf16ToUtf8(units);
+    case Page::Unknown: break;
+    }
+    return {};
+}
+
+Text UrlEncode(const Text& text, bool keepUnreserved, bool toUtf8)
+{
+    if (text.empty())
+        return {};
+    const Text bytes = toUtf8 ? AnsiToUtf8(text) : text;
+    static const char kHex[] = "0123456789ABCDEF";
+    Text out;
+    out.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+        if (keepUnreserved && unreserved) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+Text ReplaceFrom(const Text& text, int count, int start, bool caseSensitive, const Text& find,
+                 const Text& replacement)
+{
+    if (find.empty() || static_cast<size_t>(start) > text.size())
+        return text;
+    Text out = text.substr(0, static_cast<size_t>(start - 1));
+    int from = start;
+    int done = 0;
+    while (count <= 0 || done < count) {
+        int at = TextFind(text, find, from, !caseSensitive);
+        if (at < 0)
+            break;
+        out.append(text, static_cast<size_t>(from - 1), static_cast<size_t>(at - from));
+        out += replacement;
+        from = at + static_cast<int>(find.size());
+        ++done;
+    }
+    if (static_cast<size_t>(from - 1) < text.size())
+        out.append(text, static_cast<size_t>(from - 1), Text::npos);
+    return out;
+}
+
+} // namespace
+
+Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive,
+                 const Text& find1, const Text& replace1, const Text& find2,
+                 const Text& replace2, const Text& find3, const Text& replace3,
+                 const Text& find4, const Text& replace4, const Text& find5,
+                 const Text& replace5)
+{
+    if (start < 1)
+        start = 1;
+    Text out = ReplaceFrom(text, count, start, caseSensitive, find1, replace1);
+    out = ReplaceFrom(out, count, start, caseSensitive, find2, replace2);
+    out = ReplaceFrom(out, count, start, caseSensitive, find3, replace3);
+    out = ReplaceFrom(out, count, start, caseSensitive, find4, replace4);
+    return ReplaceFrom(out, count, start, caseSensitive, find5, replace5);
+}

@@ -1,0 +1,52 @@
+// Conversions between the program's GBK texts, UTF-8 and UTF-16, and the small
+// text clean-ups that go with them. Code page 936 is Windows' table: 0x80 is the
+// euro sign, a character it cannot hold becomes "?". All routines are pure.
+#pragma once
+
+#include "text/Text.h"
+
+#include <string>
+
+// A UTF-8 page body as GBK text. Empty bytes give the empty text; malformed
+// UTF-8 and characters GBK lacks become "?"; a zero byte ends the text.
+Text Utf8ToAnsi(const Bytes& body);
+
+// The UTF-8 form of a GBK text, held as a text.
+Text AnsiToUtf8(const Text& text);
+
+// UTF-16 (little-endian bytes, two per unit) of a multi-byte text in `codePage`
+// (65001 UTF-8, 936 GBK, 0 the program's ANSI code page, which is 936),
+// terminating zero unit included.
+Bytes TextToWide(const Text& text, int codePage = 65001);
+
+// The multi-byte text in `codePage` of UTF-16 bytes that end in a zero unit, up
+// to the terminator.
+Text WideToText(const Bytes& wide, int codePage = 0);
+
+// Percent-encoding for a query string: with `toUtf8` the UTF-8 form of the text
+// is encoded; with `keepUnreserved` letters, digits, "-" and "." stay as they are.
+// Every other byte is "%" and two upper-case hex digits (space is %20).
+Text UrlEncode(const Text& text, bool keepUnreserved = false, bool toUtf8 = false);
+
+// Up to five find-and-replace pairs applied in order, each from `start`
+// (1-based; 0 means 1) on, at most `count` times (0 or less, kReplaceAll: every
+// occurrence), ignoring ASCII case unless `caseSensitive`. A pair with an
+// empty search text changes nothing.
+constexpr int kReplaceAll = 0;
+Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive,
+                 const Text& find1, const Text& replace1,
+                 const Text& find2 = {}, const Text& replace2 = {},
+                 const Text& find3 = {}, const Text& replace3 = {},
+                 const Text& find4 = {}, const Text& replace4 = {},
+                 const Text& find5 = {}, const Text& replace5 = {});
+
+// The two borders of the program: GBK to and from UTF-16 (for the window
+// toolkit and the pattern engine) and UTF-8 (for tests and sources written in
+// UTF-8). Unmappable characters become "?". GbkToUtf16 turns each character
+// of the text (see CharLength) into exactly one UTF-16 unit, so the n-th
+// character of a GBK text is the n-th unit of its UTF-16 form; a pair that code
+// page 936 does not assign is one "?".
+std::u16string GbkToUtf16(const Text& text);
+Text Utf16ToGbk(const std::u16string& text);
+std::string GbkToUtf8(const Text& text);
+Text Utf8ToGbk(const std::string& utf8);
