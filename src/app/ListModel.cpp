@@ -120,7 +120,6 @@ void ListModel::appendRows(std::span<const std::vector<Text>> rows, int numberCo
         numberColumn = -1;
     const int first = size();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.reserve(rows_.size() + rows.size());
     for (const std::vector<Text>& cells : rows) {
         Row row;
         pack(row, cells, numberColumn);
