@@ -3,6 +3,18 @@
 // of a generated home page to the last row.
 // Reports rows per second and the process's peak memory; compare the 1000- and
 // 5000-film runs to see how the time grows with the number of rows.
+//
+// RowMemory reports what a home-list row costs to keep, from 5 000 to 20 000
+// rows: the growth of the process's private memory (smaps_rollup's
+// Private_Dirty: heap, stacks; clean pages such as the fonts' are left out, as
+// the system may drop them at any time) while a window fills its lists with
+// 5 000 films and then, the first window kept, a second with 20 000; the
+// difference per row, so that each window's own cost cancels out. Freed heap
+// goes back to the system before each reading. Each pass runs in a fresh
+// process (this program started again), since memory one fill freed makes the
+// next one look cheaper; the figures are medians over the passes. heap_KB_per_row
+// is the same for the heap in use (mallinfo2), which the allocator's
+// leftovers do not blur.
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
@@ -21,23 +33,47 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
+
+// Serves a generated home page of `films` films on loopback and points the
+// program's sites at it.
+class HomeSite {
+public:
+    explicit HomeSite(int films) : page_(GenerateHomePage(films))
+    {
+        server_.server().Get("/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(page_, "text/html; charset=utf-8");
+        });
+        server_.start();
+        SetSiteHosts({server_.host(), server_.host(), server_.host()});
+    }
+
+private:
+    Bytes page_;
+    LoopbackServer server_;
+};
 
 void FillHomeLists(benchmark::State& state)
 {
     const int films = static_cast<int>(state.range(0));
-    const Bytes page = GenerateHomePage(films);
-    LoopbackServer server;
-    server.server().Get("/", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(page, "text/html; charset=utf-8");
-    });
-    server.start();
-    SetSiteHosts({server.host(), server.host(), server.host()});
+    HomeSite site(films);
 
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>();
@@ -63,6 +99,136 @@ void FillHomeLists(benchmark::State& state)
 
 BENCHMARK(FillHomeLists)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+constexpr int kFewerRows = 5000;
+constexpr int kMoreRows = 20000;
+constexpr int kMemoryPasses = 5;
+constexpr const char* kMemoryPassOption = "--row-memory-pass";
+
+// Private and heap memory of the process in bytes, once the workers have ended
+// and freed heap went back to the system.
+struct MemoryReading {
+    double privateBytes = 0;
+    double heapBytes = 0;
+};
+
+MemoryReading ReadMemory()
+{
+    WaitUntil([] { return RunningWorkerCount() == 0; }, 60000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    MemoryReading reading;
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.rfind("Private_Dirty:", 0) == 0)
+            reading.privateBytes = std::stod(line.substr(line.find(':') + 1)) * 1024.0;
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    reading.heapBytes = static_cast<double>(heap.uordblks + heap.hblkhd);
+    return reading;
+}
+
+// One pass, in a process of its own: prints "grown P5 P20 H5 H20", the growth
+// of private memory and of the heap in use in bytes while a window filled its
+// lists with kFewerRows and another with kMoreRows films.
+int RowMemoryPass()
+{
+    const auto filled = [](int films) {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+        window->created();
+        if (!WaitUntil([&] { return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films; },
+                       60000))
+            window.reset();
+        return window;
+    };
+    {
+        HomeSite site(100);
+        if (!filled(100))  // fonts, caches and thread pools are in place
+            return 1;
+    }
+    std::vector<std::unique_ptr<MainWindow>> kept;
+    double grown[2][2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const int films = i == 0 ? kFewerRows : kMoreRows;
+        HomeSite site(films);
+        const MemoryReading before = ReadMemory();
+        kept.push_back(filled(films));
+        if (!kept.back())
+            return 1;
+        const MemoryReading after = ReadMemory();
+        grown[0][i] = after.privateBytes - before.privateBytes;
+        grown[1][i] = after.heapBytes - before.heapBytes;
+    }
+    std::printf("grown %.0f %.0f %.0f %.0f\n", grown[0][0], grown[0][1], grown[1][0], grown[1][1]);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The line a pass of this program printed, or "" when it failed.
+std::string RunMemoryPass()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    self[n] = 0;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    char* args[] = {self, const_cast<char*>(kMemoryPassOption), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string line;
+    char c = 0;
+    while (failed == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(fds[0]);
+    int status = 0;
+    if (failed == 0)
+        waitpid(pid, &status, 0);
+    return failed == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? line : std::string();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void RowMemory(benchmark::State& state)
+{
+    std::vector<double> privatePerRow, heapPerRow, privateAtFewer, privateAtMore;
+    for (auto _ : state) {
+        for (int pass = 0; pass < kMemoryPasses; ++pass) {
+            double p5 = 0, p20 = 0, h5 = 0, h20 = 0;
+            if (std::sscanf(RunMemoryPass().c_str(), "grown %lf %lf %lf %lf", &p5, &p20, &h5, &h20) != 4) {
+                state.SkipWithError("a pass did not report");
+                return;
+            }
+            privateAtFewer.push_back(p5);
+            privateAtMore.push_back(p20);
+            privatePerRow.push_back((p20 - p5) / (kMoreRows - kFewerRows));
+            heapPerRow.push_back((h20 - h5) / (kMoreRows - kFewerRows));
+        }
+    }
+    state.counters["KB_at_5000"] = Median(privateAtFewer) / 1024.0;
+    state.counters["KB_at_20000"] = Median(privateAtMore) / 1024.0;
+    state.counters["KB_per_row"] = Median(privatePerRow) / 1024.0;
+    state.counters["KB_per_row_min"] = *std::min_element(privatePerRow.begin(), privatePerRow.end()) / 1024.0;
+    state.counters["KB_per_row_max"] = *std::max_element(privatePerRow.begin(), privatePerRow.end()) / 1024.0;
+    state.counters["heap_KB_per_row"] = Median(heapPerRow) / 1024.0;
+}
+
+BENCHMARK(RowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +237,19 @@ int main(int argc, char** argv)
     // under xvfb-run to pay for real repaints).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool memoryPass = argc == 2 && std::strcmp(argv[1], kMemoryPassOption) == 0;
+    // One heap for every thread in a memory pass: what a worker freed then
+    // goes back to the system before a reading (the heap a thread of its own
+    // gets keeps its free top resident), so readings do not depend on which
+    // heap a worker happened to get.
+    if (memoryPass)
+        mallopt(M_ARENA_MAX, 1);
     QApplication app(argc, argv);
+    if (memoryPass) {
+        const int status = RowMemoryPass();
+        StopAllWorkers();
+        return status;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -188,6 +188,16 @@ void DetailWindow::setPosterImage(const QImage& picture)
         picture.scaled(poster_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+std::optional<TorrentRow> DetailWindow::selectedTorrent() const
+{
+    const int row = torrents_->selectedRow();
+    if (row < 0)
+        return std::nullopt;
+    const ListModel& torrents = torrents_->rows();
+    return TorrentRow{torrents.cell(row, kTorrentTitle), torrents.cell(row, kTorrentId),
+                      torrents.cell(row, kTorrentUhash)};
+}
+
 QString DetailWindow::askTorrentFile(const QString& fileName, const QString& folder)
 {
     // "BT文件(*.torrent)|*.torrent" in the layout's description|pattern form.

@@ -42,10 +42,10 @@ public:
     {
     }
 
-    // Column 3 of the selected row of the list on MainWindow's current page.
+    // The detail URL of the film selected on MainWindow's current page.
     Text filmUrl() override
     {
-        return OnWindowThread(main_, [](MainWindow* m) { return m->selectedFilmCell(kFilmLink); });
+        return OnWindowThread(main_, [](MainWindow* m) { return m->selectedFilm().value_or(FilmRow()).url; });
     }
 
     bool showFilm(const FilmDetail& film) override

@@ -34,12 +34,11 @@ struct ChosenTorrent {
 void MagnetLink(const QPointer<DetailWindow>& window)
 {
     const ChosenTorrent chosen = OnWindowThread(window, [](DetailWindow* w) {
-        const ReportList* list = w->torrentList();
-        const int row = list->selectedRow();
-        if (row < 0)
-            return ChosenTorrent{true, list->rowCount()};
-        return ChosenTorrent{true, list->rowCount(), true, list->cell(row, kTorrentId),
-                             list->cell(row, kTorrentUhash)};
+        const int rows = w->torrentList()->rowCount();
+        const std::optional<TorrentRow> torrent = w->selectedTorrent();
+        if (!torrent)
+            return ChosenTorrent{true, rows};
+        return ChosenTorrent{true, rows, true, torrent->id, torrent->uhash};
     });
     if (!chosen.windowLoaded || chosen.rows == 0)
         return;

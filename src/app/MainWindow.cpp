@@ -186,6 +186,16 @@ ReportList* MainWindow::filmList(int page) const
     return page >= 0 && page < 3 ? lists_[page] : nullptr;
 }
 
+std::optional<FilmRow> MainWindow::selectedFilm() const
+{
+    const ReportList* list = filmList(currentPage());
+    const int row = list ? list->selectedRow() : -1;
+    if (row < 0)
+        return std::nullopt;
+    const ListModel& films = list->rows();
+    return FilmRow{films.cell(row, kFilmTitle), films.cell(row, kFilmRating), films.cell(row, kFilmLink)};
+}
+
 Text MainWindow::selectedFilmCell(int column) const
 {
     const ReportList* list = filmList(currentPage());

@@ -3,9 +3,12 @@
 // Window thread only.
 #pragma once
 
+#include "catalogue/pages/FilmRow.h"
 #include "text/Text.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -31,8 +34,10 @@ public:
     void setCurrentPage(int page);
     ReportList* filmList(int page) const;  // null outside 0..2
     QLineEdit* searchBox() const { return search_; }
-    // A cell (FilmListColumns) of the selected row of the current page's
-    // list; empty when no row is selected.
+    // The selected row of the current page's list: title, rating and detail
+    // URL as the site gave them; none when no row is selected.
+    std::optional<FilmRow> selectedFilm() const;
+    // A cell (FilmListColumns) of that row; empty when no row is selected.
     Text selectedFilmCell(int column) const;
     QMenu* popupMenu() const { return menu_; }
     // The search-results tab page shows "搜索结果 done/pages" while a search

@@ -1,8 +1,8 @@
 #include "app/ReportList.h"
 
-#include "app/GbkQt.h"
 #include "app/SiteTitle.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,39 +15,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int kExactTextRole = Qt::UserRole + 1;
-constexpr int kRowType = QTreeWidgetItem::UserType + 1;
-
-// A row of the list. A title cell's look is worked out once, when the cell
-// is stored, never while the list paints.
-class Row : public QTreeWidgetItem {
-public:
-    Row() : QTreeWidgetItem(kRowType) {}
-    std::vector<TitleRun> titleRuns;
-};
-
-const Row* RowOf(const QTreeWidgetItem* item)
-{
-    return item && item->type() == kRowType ? static_cast<const Row*>(item) : nullptr;
-}
-
-// At most `longest` characters of `text`, "…" marking a cut.
-QString Shortened(QString text, qsizetype longest)
-{
-    if (text.size() <= longest)
-        return text;
-    qsizetype cut = longest;
-    if (text[cut - 1].isHighSurrogate())
-        --cut;
-    text.truncate(cut);
-    text += QChar(0x2026);
-    return text;
-}
-
-} // namespace
 
 // Gives every row of its list the list's fixed height, draws the cells of the
 // title column with the site's markup applied, and shows every tooltip as
@@ -71,11 +38,14 @@ public:
         }
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
+        const QString shown = cell.text;
         cell.text.clear();  // the background, selection and focus; the text follows
         const QWidget* widget = cell.widget;
         (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        if (const Row* row = RowOf(list_->itemFromIndex(index)))
-            DrawTitleRuns(painter, cell, row->titleRuns);
+        if (const std::vector<TitleRun>* runs = list_->rows().titleRuns(list_->modelRow(index)))
+            DrawTitleRuns(painter, cell, *runs);
+        else if (!shown.isEmpty())
+            DrawTitleRuns(painter, cell, {TitleRun{shown, QTextCharFormat()}});  // a title that reads as its text
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -83,13 +53,7 @@ public:
     {
         if (event->type() != QEvent::ToolTip || !index.isValid())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
-        QString tip;
-        if (index.column() == list_->titleColumn()) {
-            if (const Row* row = RowOf(list_->itemFromIndex(index)))
-                tip = TitleRunsText(row->titleRuns);
-        } else {
-            tip = index.data(Qt::ToolTipRole).toString().trimmed();
-        }
+        const QString tip = index.data(Qt::ToolTipRole).toString();
         if (tip.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
@@ -97,9 +61,8 @@ public:
         }
         // A site's text must never be taken for markup (a tooltip of
         // <img src="..."> would load that file), so it goes out escaped.
-        QToolTip::showText(event->globalPos(),
-                           Qt::convertFromPlainText(Shortened(tip, kLongestShown), Qt::WhiteSpaceNormal),
-                           view->viewport(), view->visualRect(index));
+        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view->viewport(),
+                           view->visualRect(index));
         return true;
     }
 
@@ -107,8 +70,13 @@ private:
     ReportList* list_;
 };
 
-ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) : QTreeWidget(parent)
+ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) : QTreeView(parent)
 {
+    QStringList headers;
+    for (const auto& c : columns)
+        headers << QString::fromUtf8(c.header);
+    rows_ = new ListModel(headers, this);
+    setModel(rows_);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -118,12 +86,8 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
     setItemDelegate(new Delegate(this));
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    header()->setSectionsClickable(false);
 
-    setColumnCount(static_cast<int>(columns.size()));
-    QStringList headers;
-    for (const auto& c : columns)
-        headers << QString::fromUtf8(c.header);
-    setHeaderLabels(headers);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         if (columns[i].width == 0)
             setColumnHidden(i, true);
@@ -134,12 +98,12 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
 
 int ReportList::rowCount() const
 {
-    return topLevelItemCount();
+    return rows_->size();
 }
 
 int ReportList::roomLeft() const
 {
-    return std::max(0, rowLimit_ - topLevelItemCount());
+    return std::max(0, rowLimit_ - rows_->size());
 }
 
 int ReportList::appendRow()
@@ -148,34 +112,13 @@ int ReportList::appendRow()
         noteRowsLeftOut();
         return -1;
     }
-    addTopLevelItem(new Row());
-    return topLevelItemCount() - 1;  // indexOfTopLevelItem() would scan the whole list
+    return rows_->appendRow();
 }
 
 bool ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn)
 {
     const size_t taken = std::min(rows.size(), static_cast<size_t>(roomLeft()));
-    if (taken > 0) {
-        const int columns = columnCount();
-        int count = topLevelItemCount();
-        QList<QTreeWidgetItem*> items;
-        items.reserve(static_cast<qsizetype>(taken));
-        for (size_t r = 0; r < taken; ++r) {
-            const std::vector<Text>& cells = rows[r];
-            auto* item = new Row();
-            ++count;
-            for (int column = 0; column < columns; ++column) {
-                const Text text = column == numberColumn ? std::to_string(count)
-                                  : column < static_cast<int>(cells.size()) ? cells[column]
-                                                                             : Text();
-                if (text.empty() && column != numberColumn)
-                    continue;
-                storeCell(item, column, text);
-            }
-            items.append(item);
-        }
-        addTopLevelItems(items);
-    }
+    rows_->appendRows(std::span(rows).first(taken), numberColumn);
     if (taken < rows.size()) {
         noteRowsLeftOut();
         return false;
@@ -203,8 +146,8 @@ void ReportList::setEmptyText(const QString& text)
 
 void ReportList::paintEvent(QPaintEvent* event)
 {
-    QTreeWidget::paintEvent(event);
-    if (emptyText_.isEmpty() || topLevelItemCount() > 0)
+    QTreeView::paintEvent(event);
+    if (emptyText_.isEmpty() || rows_->size() > 0)
         return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
@@ -242,7 +185,7 @@ void ReportList::updateGeometries()
 {
     // The tree view gives the viewport its top margin (the header) here and
     // takes away any other; the note's strip below the rows is put back.
-    QTreeWidget::updateGeometries();
+    QTreeView::updateGeometries();
     const bool noted = note_ && !note_->text().isEmpty();
     const int strip = noted ? fontMetrics().height() + 8 : 0;
     QMargins margins = viewportMargins();
@@ -258,29 +201,18 @@ void ReportList::updateGeometries()
 
 void ReportList::setCell(int row, int column, const Text& text)
 {
-    QTreeWidgetItem* item = topLevelItem(row);
-    if (!item || column < 0 || column >= columnCount())
-        return;
-    storeCell(item, column, text);
-}
-
-void ReportList::storeCell(QTreeWidgetItem* item, int column, const Text& text) const
-{
-    const QString shown = Shortened(ToQString(text), kLongestShown);
-    item->setText(column, shown);
-    item->setData(column, kExactTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-    if (column != titleColumn_ || item->type() != kRowType)
-        return;
-    auto* row = static_cast<Row*>(item);
-    row->titleRuns = TitleRuns(text);
-    const QString reading = Shortened(TitleRunsText(row->titleRuns), kLongestShown);
-    item->setData(column, Qt::AccessibleTextRole, reading != shown ? QVariant(reading) : QVariant());
+    rows_->setCell(row, column, text);
 }
 
 void ReportList::setTitleColumn(int column)
 {
-    titleColumn_ = column;
+    rows_->setTitleColumn(column);
     viewport()->update();
+}
+
+void ReportList::setToolTipColumn(int column)
+{
+    rows_->setToolTipColumn(column);
 }
 
 void ReportList::fitColumnToList(int column)
@@ -292,28 +224,43 @@ void ReportList::fitColumnToList(int column)
 
 Text ReportList::cell(int row, int column) const
 {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    if (!item || column < 0 || column >= columnCount())
-        return {};
-    return item->data(column, kExactTextRole).toByteArray().toStdString();
+    return rows_->cell(row, column);
 }
 
 void ReportList::deleteAllRows()
 {
-    clear();
+    rows_->clear();
     setNoteText({});
+}
+
+QModelIndex ReportList::cellIndex(int row, int column) const
+{
+    const QModelIndex cell = rows_->index(row, column);
+    // A proxy between the rows and the view shows them in its own order.
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model()))
+        return proxy->mapFromSource(cell);
+    return cell;
+}
+
+int ReportList::modelRow(const QModelIndex& viewIndex) const
+{
+    QModelIndex cell = viewIndex;
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(cell.model()))
+        cell = proxy->mapToSource(cell);
+    return cell.isValid() && cell.model() == rows_ ? cell.row() : -1;
 }
 
 int ReportList::selectedRow() const
 {
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    return items.isEmpty() ? -1 : indexOfTopLevelItem(items.first());
+    const QModelIndexList cells = selectionModel()->selectedIndexes();
+    return cells.isEmpty() ? -1 : modelRow(cells.first());
 }
 
 void ReportList::selectRow(int row)
 {
-    if (QTreeWidgetItem* item = topLevelItem(row))
-        setCurrentItem(item);
+    const QModelIndex cell = cellIndex(row, 0);
+    if (cell.isValid())
+        setCurrentIndex(cell);
     else
         clearSelection();
 }
@@ -329,7 +276,7 @@ void ReportList::setRowHeight(int height)
 
 void ReportList::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit leftClicked();
     else if (event->button() == Qt::RightButton)
@@ -338,7 +285,7 @@ void ReportList::mouseReleaseEvent(QMouseEvent* event)
 
 void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
 }
@@ -349,5 +296,5 @@ void ReportList::keyPressEvent(QKeyEvent* event)
         emit activatedByKey();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }

@@ -1,22 +1,30 @@
 // A report-style list view: rows of text cells under column headers, the
 // program's one kind of list. Window thread only.
 //
-// Each cell keeps the exact GBK text it was given (cell() returns it byte for
-// byte) and shows it converted, as plain text: the first kLongestShown
-// characters of it. A column of width 0 is hidden. The row height is fixed per
-// list (setRowHeight) and in effect as soon as the call returns.
+// The view shows the rows its model (ListModel.h) keeps as values. Each cell
+// keeps the exact GBK text it was given (cell() returns it byte for byte) and
+// shows it converted, as plain text: the first kLongestShown characters of it.
+// A column of width 0 is hidden. The row height is fixed per list
+// (setRowHeight) and in effect as soon as the call returns. One row at a time
+// is selected, whole.
 //
-// Tooltips of cells (QTreeWidgetItem::setToolTip) are shown as plain text, at
-// most kLongestShown characters: a site's text is never taken for markup.
+// Row numbers here (cell(), selectedRow(), ...) are the model's, in the order
+// the rows were appended; the view may show them through a proxy that sorts or
+// filters, so view indexes go through cellIndex() and modelRow().
+//
+// Tooltips of cells (the title column's and setToolTipColumn's) are shown as
+// plain text, at most kLongestShown characters: a site's text is never taken
+// for markup.
 //
 // A list holds at most rowLimit() rows. Rows appended beyond it are left out,
 // and the list says so in a grey line at its foot, below the rows
 // ("列表已满 100000 行，其余未显示"), until deleteAllRows().
 #pragma once
 
+#include "app/ListModel.h"
 #include "text/Text.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <vector>
 
 class QLabel;
@@ -26,15 +34,20 @@ struct ListColumn {
     int width;           // pixels; 0 hides the column
 };
 
-class ReportList : public QTreeWidget {
+class ReportList : public QTreeView {
     Q_OBJECT
 public:
     ReportList(const std::vector<ListColumn>& columns, QWidget* parent);
 
     static constexpr int kRowLimit = 100000;
-    static constexpr int kLongestShown = 4096;
+    static constexpr int kLongestShown = ListModel::kLongestShown;
+
+    // The rows as values. Owned by the list; changed through the list's own
+    // calls (appendRows, setCell, deleteAllRows, ...).
+    const ListModel& rows() const { return *rows_; }
 
     int rowCount() const;
+    int columnCount() const { return rows_->columnCount(); }
     // At the end; returns the new row's index, or -1 when the list is full
     // (nothing appended, the note at its foot shown).
     int appendRow();
@@ -52,6 +65,11 @@ public:
     void deleteAllRows();
     int selectedRow() const;  // -1 when none
     void selectRow(int row);
+
+    // The view's index of a cell (invalid outside the list), and the row of
+    // the model that a view index shows (-1 for none).
+    QModelIndex cellIndex(int row, int column) const;
+    int modelRow(const QModelIndex& viewIndex) const;
 
     // A line of grey text shown in the list's empty area while the list has
     // no row (why it is empty: "无法连接 …"); it goes away with the first row.
@@ -76,10 +94,15 @@ public:
     // site's markup (<font color=…>, <b>…) is drawn with the colour and font
     // style applied, never showing a tag (TitleRuns, worked out once as the
     // cell is stored); the tooltip, and what screen readers read, is the plain
-    // title. cell() still returns the site's text. Call before rows are
-    // added; -1 (the default) for none.
+    // title. cell() still returns the site's text. Best called before rows
+    // are added (rows already there are worked out again); -1 (the default)
+    // for none.
     void setTitleColumn(int column);
-    int titleColumn() const { return titleColumn_; }
+    int titleColumn() const { return rows_->titleColumn(); }
+
+    // The cells of `column` have their own text, trimmed, as tooltip (the
+    // review list's comments). -1 (the default) for none.
+    void setToolTipColumn(int column);
 
     // `column` takes the width the visible columns leave, so the list never
     // scrolls sideways; a longer text is shortened with "…".
@@ -104,11 +127,10 @@ protected:
 
 private:
     class Delegate;
-    void storeCell(QTreeWidgetItem* item, int column, const Text& text) const;
     void noteRowsLeftOut();
 
+    ListModel* rows_ = nullptr;
     int rowHeight_ = 0;
-    int titleColumn_ = -1;
     int rowLimit_ = kRowLimit;
     QString emptyText_;
     QLabel* note_ = nullptr;

@@ -41,20 +41,12 @@ public:
             if (Cancelled(token_))
                 return false;
             ReportList* list = w->list();
-            const int first = list->rowCount();
             const size_t taken = std::min(rows.size(), static_cast<size_t>(list->roomLeft()) + 1);
             std::vector<std::vector<Text>> cells;
             cells.reserve(taken);
             for (size_t i = 0; i < taken; ++i)
                 cells.push_back({rows[i].comment, rows[i].votes, rows[i].author, rows[i].date});
-            const bool room = list->appendRows(cells);
-            // The list shows a tooltip as plain text, so the comment's own
-            // markup stays text there, and shortened: no more of it is kept.
-            for (int row = first; row < list->rowCount(); ++row) {
-                const QString comment = ToQString(rows[row - first].comment).trimmed();
-                list->topLevelItem(row)->setToolTip(kReviewComment, comment.left(ReportList::kLongestShown + 1));
-            }
-            return room;
+            return list->appendRows(cells);
         });
     }
 
@@ -105,6 +97,8 @@ void ReviewWindow::buildLayout()
     list_->setObjectName(QStringLiteral("超级列表框1"));
     list_->setGeometry(8, 8, 728, 360);
     list_->setAccessibleName(QStringLiteral("豆瓣短评"));
+    // The comment as tooltip, as plain text: its own markup stays text.
+    list_->setToolTipColumn(kReviewComment);
     // A comment longer than its column goes on below, inside the row.
     list_->setWordWrap(true);
     // Tall rows read apart more easily in alternating shades.

@@ -224,24 +224,35 @@ void SubtitleWindow::created()
         SetWindowLeft(this, WindowLeft(main) + 100);
         SetWindowTop(this, WindowTop(main) + 200);
     }
-    const Text title = main ? main->selectedFilmCell(kFilmTitle) : Text();
+    const std::optional<FilmRow> film = main ? main->selectedFilm() : std::nullopt;
+    const Text title = film ? film->title : Text();
     search_ = StartWorker([window = QPointer<SubtitleWindow>(this), host = SubtitleHost(), title] {
         SearchIntoWindow port(window, FetchCancelScope::current());
         SubtitleSearch(host, title, port);
     });
 }
 
+std::optional<SubtitleRow> SubtitleWindow::selectedSubtitle() const
+{
+    const int row = list_->selectedRow();
+    if (row < 0)
+        return std::nullopt;
+    const ListModel& subtitles = list_->rows();
+    return SubtitleRow{subtitles.cell(row, kSubtitleTitle), subtitles.cell(row, kSubtitlePageId),
+                       subtitles.cell(row, kSubtitleDownloads)};
+}
+
 void SubtitleWindow::download()
 {
     if (downloading() || list_->rowCount() == 0)
         return;
-    const int row = list_->selectedRow();
-    if (row < 0) {
+    const std::optional<SubtitleRow> subtitle = selectedSubtitle();
+    if (!subtitle) {
         ShowNotice(kNoticeSelectSubtitle, true);
         return;
     }
-    const Text pageId = list_->cell(row, kSubtitlePageId);
-    const QString name = ProposedSubtitleFileName(list_->cell(row, kSubtitleTitle));
+    const Text pageId = subtitle->pageId;
+    const QString name = ProposedSubtitleFileName(subtitle->title);
     download_->setEnabled(false);
     downloadRunning_ = StartWorker([window = QPointer<SubtitleWindow>(this), host = SubtitleHost(), pageId, name] {
         {

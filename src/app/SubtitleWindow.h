@@ -28,6 +28,7 @@
 // no notice and writes nothing. Window thread only.
 #pragma once
 
+#include "companions/pages/SubtitlePages.h"
 #include "net/InetFetch.h"
 #include "text/Text.h"
 
@@ -35,6 +36,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -67,6 +69,9 @@ public:
     void created();
 
     ReportList* list() const { return list_; }                  // 超级列表框1
+    // The list's selected row: title, page id and download count as the site
+    // gave them; none when no row is selected.
+    std::optional<SubtitleRow> selectedSubtitle() const;
     QPushButton* downloadButton() const { return download_; }   // 超级按钮_下载字幕
     bool downloading() const { return downloadRunning_ != nullptr; }
 

@@ -59,10 +59,10 @@ TorrentSelection ReadSelection(const QPointer<DetailWindow>& window)
     });
 }
 
-// Column 1 of the selected row of the list on MainWindow's current page, now.
+// The title of the film selected on MainWindow's current page, now.
 Text SelectedFilmTitle(const QPointer<MainWindow>& main)
 {
-    return OnWindowThread(main, [](MainWindow* m) { return m->selectedFilmCell(kFilmTitle); });
+    return OnWindowThread(main, [](MainWindow* m) { return m->selectedFilm().value_or(FilmRow()).title; });
 }
 
 void TorrentDownload(const QPointer<MainWindow>& main, const QPointer<DetailWindow>& window)
@@ -88,11 +88,10 @@ void TorrentDownload(const QPointer<MainWindow>& main, const QPointer<DetailWind
         Text uhash;
     };
     const Chosen chosen = OnWindowThread(window, [](DetailWindow* w) {
-        const ReportList* list = w->torrentList();
-        const int row = list->selectedRow();
-        if (row < 0)
+        const std::optional<TorrentRow> torrent = w->selectedTorrent();
+        if (!torrent)
             return Chosen{true};
-        return Chosen{true, true, list->cell(row, kTorrentId), list->cell(row, kTorrentUhash)};
+        return Chosen{true, true, torrent->id, torrent->uhash};
     });
     if (!chosen.windowLoaded)
         return;

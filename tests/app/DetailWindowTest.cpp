@@ -130,7 +130,7 @@ TEST_F(DetailWindowTest, TorrentListHasItsFiveColumnsWithOnlyTheTipShown)
     ASSERT_EQ(list->columnCount(), 5);
     for (int c = 0; c < 5; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+        EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
         EXPECT_EQ(list->isColumnHidden(c), c != 1);
     }
     // The tip column spans the 544-pixel list, within its frame.

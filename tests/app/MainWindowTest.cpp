@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, TabPagesHoldTheThreeFilmListsWithTheirColumns)
         const int widths[] = {40, 180, 60};
         ASSERT_EQ(list->columnCount(), 4);
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+            EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
         for (int c = 0; c < 3; ++c) {
             EXPECT_FALSE(list->isColumnHidden(c));
             EXPECT_EQ(list->columnWidth(c), widths[c]);
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, CreationGivesEachListRowsOf25Pixels)
         ReportList* list = window->filmList(page);
         list->setCell(list->appendRow(), kFilmTitle, "x");
         EXPECT_EQ(list->rowHeight(), 25);
-        EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), 25);
+        EXPECT_EQ(list->visualRect(list->cellIndex(0, kFilmTitle)).height(), 25);
     }
 }
 

@@ -1,11 +1,12 @@
 // The report list against what a site may send: tooltips that read as the
 // site's text and never as markup, a row limit that a list says it reached,
-// and cells far longer than a list can show.
+// cells far longer than a list can show, and what a screen reader reads.
 #include "app/GbkQt.h"
 #include "app/ReportList.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -54,11 +55,11 @@ TEST(ReportListTest, ACellsTooltipReadsAsTheSitesTextNeverAsMarkup)
         "<a href=\"http://example.invalid/\">星河</a>",
     };
     const auto list = ShownList();
+    list->setToolTipColumn(2);
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         list->deleteAllRows();
         list->appendRows({{Text(), Gbk("星河"), Gbk(text)}}, 0);
-        list->topLevelItem(0)->setToolTip(2, QString::fromUtf8(text));
         EXPECT_EQ(HoverText(*list, 0, 2), QString::fromUtf8(text));
     }
     QToolTip::hideText();
@@ -124,16 +125,41 @@ TEST(ReportListTest, ACellFarLongerThanTheListShowsItsStartAndKeepsItsText)
     for (int column : {1, 2}) {
         SCOPED_TRACE(column);
         EXPECT_EQ(list->cell(0, column), longText);
-        const QString shown = list->topLevelItem(0)->text(column);
+        const QString shown = list->cellIndex(0, column).data().toString();
         EXPECT_EQ(shown.size(), ReportList::kLongestShown + 1);
         EXPECT_TRUE(ToQString(longText).startsWith(shown.chopped(1)));
         EXPECT_EQ(shown.back(), QChar(0x2026));
     }
     // The title's tooltip and reading are bounded too.
-    EXPECT_LE(list->topLevelItem(0)->data(1, Qt::AccessibleTextRole).toString().size(), ReportList::kLongestShown + 1);
+    EXPECT_LE(list->cellIndex(0, 1).data(Qt::AccessibleTextRole).toString().size(), ReportList::kLongestShown + 1);
     const QString tip = HoverText(*list, 0, 1);
     EXPECT_EQ(tip.size(), ReportList::kLongestShown + 1);
     QToolTip::hideText();
+}
+
+// Each cell reads as its text; a title that carries markup reads as the
+// title a person reads, never its tags.
+TEST(ReportListTest, AScreenReaderReadsEachCellAsItShows)
+{
+    const auto list = ShownList();
+    list->appendRows({{Text(), Gbk("<font color=\"#CC0000\">星河</font>  拾荒者"), Gbk("好看 <b>&amp;")},
+                      {Text(), Gbk("星河拾荒者"), Text()}},
+                     0);
+    QApplication::processEvents();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list.get());
+    ASSERT_NE(view, nullptr);
+    QAccessibleTableInterface* table = view->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    const char* const expected[2][3] = {{"1", "星河 拾荒者", "好看 <b>&amp;"}, {"2", "星河拾荒者", ""}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->text(QAccessible::Name), QString::fromUtf8(expected[row][column]));
+        }
+    }
 }
 
 } // namespace

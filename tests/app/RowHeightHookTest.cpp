@@ -18,7 +18,7 @@ int FirstRowHeight(ReportList* list)
 {
     if (list->rowCount() == 0)
         list->setCell(list->appendRow(), 0, "row");
-    return list->visualItemRect(list->topLevelItem(0)).height();
+    return list->visualRect(list->cellIndex(0, 0)).height();
 }
 
 TEST(RowHeightHookTest, EachListKeepsItsOwnHeightAndEachWindowIsHookedOnce)

@@ -33,7 +33,7 @@ std::unique_ptr<ReportList> OneTitle(const Text& title)
     list->resize(300, 120);
     list->appendRows({{Text(), title, "http://x/1.html"}}, 0);
     list->show();
-    list->setCurrentItem(nullptr);
+    list->setCurrentIndex(QModelIndex());
     list->clearSelection();
     return list;
 }
@@ -60,6 +60,7 @@ TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
         {"entity", "星河 &amp; 拾荒者", "星河 & 拾荒者", {}, false},
         {"style sheet link", "<link rel=\"stylesheet\" href=\"velmora-no-such-file.css\">星河拾荒者", "星河拾荒者", {}, false},
         {"bidi override", "&#x202E;星河拾荒者&#x202C;", "星河拾荒者", {}, false},
+        {"white space", "  星河\t\t拾荒者 ", "星河 拾荒者", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,12 +69,14 @@ TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
 
         // The reference: the plain title, drawn in that colour and weight.
         const auto reference = OneTitle(Gbk(c.plain));
-        QTreeWidgetItem* item = reference->topLevelItem(0);
-        if (c.color.isValid())
-            item->setForeground(1, c.color);
+        if (c.color.isValid()) {
+            QPalette colours = reference->palette();
+            colours.setColor(QPalette::Text, c.color);
+            reference->setPalette(colours);
+        }
         QFont font = reference->font();
         font.setBold(c.bold);
-        item->setFont(1, font);
+        reference->setFont(font);
         const auto unstyled = OneTitle(Gbk(c.plain));
 
         const QImage drawn = TitleCell(*shown);
@@ -84,8 +87,8 @@ TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
 
         // Everything that reads the cell gets the site's text.
         EXPECT_EQ(shown->cell(0, 1), site);
-        EXPECT_EQ(shown->topLevelItem(0)->text(1), ToQString(site));
-        EXPECT_EQ(shown->topLevelItem(0)->data(1, Qt::AccessibleTextRole).toString(), QString::fromUtf8(c.plain));
+        EXPECT_EQ(shown->cellIndex(0, 1).data().toString(), ToQString(site));
+        EXPECT_EQ(shown->cellIndex(0, 1).data(Qt::AccessibleTextRole).toString(), QString::fromUtf8(c.plain));
     }
 }
 
@@ -193,7 +196,7 @@ TEST(SiteTitleTest, AListOfHostileTitlesRepaintsWithoutWorkingThemOut)
     list->resize(300, 260);
     list->appendRows(std::vector<std::vector<Text>>(8, {Text(), hostile, "http://x/1.html"}), 0);
     list->show();
-    list->setCurrentItem(nullptr);
+    list->setCurrentIndex(QModelIndex());
     list->clearSelection();
     const auto reference = OneTitle(Gbk("星河拾荒者"));
 

@@ -267,7 +267,7 @@ TEST_F(TorrentDownloadTest, DoubleClickAndEnterDownloadOnTheWindowThread)
 {
     setSetting("1");
     ReportList* list = window->torrentList();
-    const QPoint onRow = list->visualItemRect(list->topLevelItem(0)).center();
+    const QPoint onRow = list->visualRect(list->cellIndex(0, kTorrentTitle)).center();
     struct Case {
         const char* how;
         std::function<void()> act;

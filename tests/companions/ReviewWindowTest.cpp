@@ -156,7 +156,7 @@ TEST_F(ReviewWindowTest, ControlsHaveTheirPlacesSizesTextsAndColumns)
     ASSERT_EQ(list->columnCount(), 4);
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+        EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
         EXPECT_EQ(list->columnWidth(c), widths[c]);
     }
 }

@@ -183,7 +183,7 @@ TEST_F(SubtitleWindowTest, ControlsHaveTheirPlacesSizesTextsAndColumns)
     ASSERT_EQ(list->columnCount(), 4);
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+        EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
         EXPECT_EQ(list->isColumnHidden(c), widths[c] == 0);
         if (widths[c])
             EXPECT_EQ(list->columnWidth(c), widths[c]);
@@ -345,7 +345,7 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
     ReportList* list = window->list();
     ASSERT_EQ(list->rowCount(), 3);
     ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), desktop());
-    const QPoint onSecondRow = list->visualItemRect(list->topLevelItem(1)).center();
+    const QPoint onSecondRow = list->visualRect(list->cellIndex(1, kSubtitleTitle)).center();
     struct Case {
         const char* how;
         const char* typed;  // what the user types as the name
@@ -466,7 +466,7 @@ TEST_F(SubtitleWindowTest, ADownloadRunsOffTheWindowThreadOneAtATime)
     EXPECT_FALSE(window->downloadButton()->isEnabled());
     QTest::keyClick(window->list(), Qt::Key_Return);  // a second one is not started
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {},
-                       window->list()->visualItemRect(window->list()->topLevelItem(0)).center());
+                       window->list()->visualRect(window->list()->cellIndex(0, kSubtitleTitle)).center());
     PumpEvents(100);
     EXPECT_EQ(silent.requests().size(), 1u);
 
