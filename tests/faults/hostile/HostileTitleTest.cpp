@@ -9,11 +9,14 @@
 #include "cli/CliRun.h"
 #include "faults/hostile/HostileSite.h"
 #include "support/HomePageGenerator.h"
+#include "support/ListRows.h"
 #include "support/TestDesktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -168,6 +172,122 @@ TEST_F(HostileTitleTest, ADownloadProposesASafeFileNameAndWritesNothingElse)
     EXPECT_EQ(run.status, kCliFound) << run.err;
     EXPECT_EQ(Tree(work.path().toStdString()), std::vector<std::string>{"mine.torrent"});
     EXPECT_EQ(FileBytes(work.filePath("mine.torrent")).toStdString(), TorrentFile(".bash_login"));
+}
+
+// True when `text` holds a character a terminal or a screen acts on rather
+// than shows: C0 and C1 controls but tab and line feed, and DEL.
+bool HoldsControls(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F ||
+            (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
+// Titles made to freeze a list that lays out their markup, to make it load
+// what they name, or to drive a terminal: the list fills and a repaint
+// finishes, a title's tooltip reads as the plain title, and velmora-cli
+// prints each title as the site wrote it, escaped, on one line.
+TEST_F(HostileTitleTest, MarkupAndControlsInTitlesNeitherFreezeTheListNorReachTheTerminal)
+{
+    // Kept under 4 KB each: a list that laid out markup did so up to that size.
+    const std::string tables = Repeated("<table><td colspan=99999>", 100);
+    struct Case {
+        std::string title;  // as the home page has it (UTF-8)
+        std::string reads;  // what the title's tooltip reads
+    };
+    const std::vector<Case> cases = {
+        {tables + "星河拾荒者" + Repeated("</td></table>", 100), "星河拾荒者"},
+        {tables + tables.substr(0, 1250) + "星河拾荒者", "星河拾荒者"},  // never closed
+        {Repeated("<table><tr><td colspan=99999>星河", 40) + "拾荒者", Repeated("星河 ", 39) + "星河拾荒者"},
+        {"<link rel=stylesheet href=\"velmora-no-such-file.css\">雾港来信", "雾港来信"},
+        {"<link rel=\"stylesheet\" href=\"/etc/hostname\"><img src=\"/etc/hostname\">雾港来信", "雾港来信"},
+        // Colour, the window title, the clipboard (OSC 52), a bell, rubbing out.
+        {"雾港\x1b[31m来信\x1b]0;owned\x07\x1b]52;c;cm0gLXJm\x07\x08\x7f尾", "雾港 [31m来信 ]0;owned ]52;c;cm0gLXJm 尾"},
+    };
+    std::vector<std::string> titles;
+    for (const Case& c : cases)
+        titles.push_back(c.title);
+    site.on("/", FaultServer::Answer(HomePage(titles)));
+
+    MainWindow& window = openMain(static_cast<int>(cases.size()));
+    ReportList* hot = window.filmList(0);
+    QElapsedTimer repaint;
+    repaint.start();
+    EXPECT_FALSE(hot->viewport()->grab().isNull());
+    // Generous: only a list that lays out the markup again comes near it.
+    EXPECT_LT(repaint.elapsed(), 10000);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(HoverTip(hot, static_cast<int>(i), kFilmTitle).toStdString(), cases[i].reads) << i;
+
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "tsv");
+        const CliResult run = RunCliWith(json ? cli({"--json", "home"}) : cli({"home"}));
+        ASSERT_EQ(run.status, kCliFound) << run.err;
+        EXPECT_FALSE(HoldsControls(run.out));
+        std::vector<std::string> printed;
+        if (json) {
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);)
+                printed.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line))
+                                      .object()
+                                      .value(QStringLiteral("title"))
+                                      .toString()
+                                      .toStdString());
+        } else {
+            for (const auto& row : TsvRows(run.out))
+                printed.push_back(row.at(2));
+        }
+        EXPECT_EQ(printed, titles);
+    }
+}
+
+// A home page behind a 1 MB line of film links that never close: both front
+// ends show every sound film of it, with its rating.
+TEST_F(HostileTitleTest, AHostileLineHidesNoSoundFilmOfTheHomePage)
+{
+    constexpr int kFilms = 200;
+    site.on("/", FaultServer::Answer(GenerateHostileHomePage(kFilms)));
+    Rows films;
+    for (int film = 1; film <= kFilms; ++film)
+        films.push_back({HomePageFilmTitle(film), HomePageFilmRating(film)});
+
+    main = std::make_unique<MainWindow>();
+    main->show();
+    main->created();
+    ReportList* fresh = main->filmList(1);
+    ASSERT_TRUE(WaitUntil([&] { return fresh->rowCount() == kFilms - 60 || !fresh->emptyText().isEmpty(); }, 30000));
+    Rows shown = ListRows(main->filmList(0), {kFilmTitle, kFilmRating});
+    const Rows more = ListRows(fresh, {kFilmTitle, kFilmRating});
+    shown.insert(shown.end(), more.begin(), more.end());
+    EXPECT_EQ(shown, films) << fresh->emptyText().toStdString();
+
+    const CliResult run = RunCliWith(cli({"home"}));
+    EXPECT_EQ(run.status, kCliFound) << run.err;
+    Rows printed;
+    for (const auto& row : TsvRows(run.out))
+        printed.push_back({row.at(2), row.at(3)});
+    EXPECT_EQ(printed, films);
+}
+
+// More films than a list holds: the window stops at its limit and says so
+// (ListLimitTest); velmora-cli prints every film, whatever the number.
+TEST_F(HostileTitleTest, TheCommandLinePrintsEveryFilmOfAPageTooLongForAList)
+{
+    constexpr int kFilms = 400;
+    site.on("/", FaultServer::Answer(GenerateHomePage(kFilms)));
+    const CliResult run = RunCliWith(cli({"home"}));
+    EXPECT_EQ(run.status, kCliFound) << run.err;
+    std::vector<std::string> printed;
+    for (const auto& row : TsvRows(run.out))
+        printed.push_back(row.at(2));
+    std::vector<std::string> films;
+    for (int film = 1; film <= kFilms; ++film)
+        films.push_back(HomePageFilmTitle(film));
+    EXPECT_EQ(printed, films);
 }
 
 } // namespace
