@@ -7,7 +7,8 @@
 #include "cli/CliRun.h"
 #include "faults/hostile/HostileSite.h"
 
-#include <QDialog>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,26 +46,41 @@ TEST(HostileReviewTest, CommentsShowTheirMarkupAsText)
 
     std::vector<QString> tips;
     bool lookedAlike = true;
+    QString why;  // what the list said when it stayed empty
+    QTimer poll;
+    QDeadlineTimer deadline;
     ModalAnswers answers;
     answers.then([&](QWidget* modal) {
         auto* list = Control<ReportList>(qobject_cast<ReviewWindow*>(modal), "超级列表框1");
-        if (list && WaitUntil([&] { return list->rowCount() == static_cast<int>(comments.size()); })) {
-            const auto drawn = [&](int row) {
-                const QModelIndex cell = list->model()->index(row, kReviewComment);
-                list->scrollTo(cell);
-                return list->viewport()->grab(list->visualRect(cell)).toImage();
-            };
-            lookedAlike = drawn(kMarkupWithoutLook) == drawn(kPlain);
-            for (int row = 0; row < list->rowCount(); ++row)
-                tips.push_back(HoverTip(list, row, kReviewComment));
-        }
-        modal->close();
+        // Watched by a timer of the window's own loop: a loop nested in this
+        // call would hold back the loader's hand-offs to the window.
+        deadline.setRemainingTime(10000);
+        QObject::connect(&poll, &QTimer::timeout, modal, [&, modal, list] {
+            const bool filled = list && list->rowCount() == static_cast<int>(comments.size());
+            if (!filled && !deadline.hasExpired())
+                return;
+            poll.stop();
+            if (filled) {
+                const auto drawn = [&](int row) {
+                    const QModelIndex cell = list->model()->index(row, kReviewComment);
+                    list->scrollTo(cell);
+                    return list->viewport()->grab(list->visualRect(cell)).toImage();
+                };
+                lookedAlike = drawn(kMarkupWithoutLook) == drawn(kPlain);
+                for (int row = 0; row < list->rowCount(); ++row)
+                    tips.push_back(HoverTip(list, row, kReviewComment));
+            } else if (list) {
+                why = list->emptyText();
+            }
+            modal->close();
+        });
+        poll.start(10);
     });
-    Control<QPushButton>(detail, "超级按钮_豆瓣评价")->click();
-    ASSERT_TRUE(WaitUntil([&] { return answers.done() && !QApplication::activeModalWidget(); }));
+    Control<QPushButton>(detail, "超级按钮_豆瓣评价")->click();  // returns once the window closed
+    EXPECT_TRUE(answers.done());
     EXPECT_EQ(answers.unexpected(), 0);
     EXPECT_FALSE(lookedAlike) << "a comment's tags were taken for markup in its cell";
-    ASSERT_EQ(tips.size(), comments.size());
+    ASSERT_EQ(tips.size(), comments.size()) << why.toStdString();
     for (size_t i = 0; i < comments.size(); ++i)
         EXPECT_EQ(tips[i].toStdString(), comments[i]) << i;
     detail->close();
