@@ -21,8 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -140,9 +140,13 @@ TEST_F(HostileTitleTest, ADownloadProposesASafeFileNameAndWritesNothingElse)
         ModalAnswers answers;
         answers.then([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
+            if (!dialog) {
+                ADD_FAILURE() << "no save dialog";
+                modal->close();
+                return;
+            }
             proposed = Control<QLineEdit>(dialog, "fileNameEdit")->text();
-            // Saved under the name proposed, as a user who just presses Save.
+            // Saved under the name proposed, as by a user who just presses Save.
             if (proposed.isEmpty())
                 dialog->reject();
             else
