@@ -6,7 +6,7 @@
 #include "faults/hostile/HostileSite.h"
 #include "support/HomePageGenerator.h"
 #include "support/TlsLoopbackServer.h"
-#include "web/InetFetch.h"
+#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 
