@@ -164,6 +164,28 @@ void BM_PlainJitMatchFilms(benchmark::State& state)
 }
 BENCHMARK(BM_PlainJitMatchFilms)->Unit(benchmark::kMillisecond);
 
+// Runs the program's and the floor's timing once each, the order turning from
+// one call to the next so neither always runs on a warm cache; adds both to
+// the totals and returns the program's time.
+template <class Program, class Floor>
+double TimeInTurns(bool& programFirst, Program&& program, Floor&& floor, double& programSeconds,
+                   double& floorSeconds)
+{
+    double programTime = 0;
+    double floorTime = 0;
+    if (programFirst) {
+        programTime = program();
+        floorTime = floor();
+    } else {
+        floorTime = floor();
+        programTime = program();
+    }
+    programFirst = !programFirst;
+    programSeconds += programTime;
+    floorSeconds += floorTime;
+    return programTime;
+}
+
 // Both in turn in every iteration, the order swapped each time: the program's
 // decode and match against the floor, under the same load. The iteration time
 // is the program's; the counters give both averages and their ratio.
@@ -195,19 +217,7 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
             benchmark::DoNotOptimize(jit.run(wide, matches));
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
-        double program = 0;
-        double plain = 0;
-        if (programFirst) {
-            program = timeProgram();
-            plain = timePlain();
-        } else {
-            plain = timePlain();
-            program = timeProgram();
-        }
-        programFirst = !programFirst;
-        programSeconds += program;
-        plainSeconds += plain;
-        state.SetIterationTime(program);
+        state.SetIterationTime(TimeInTurns(programFirst, timeProgram, timePlain, programSeconds, plainSeconds));
     }
     if (matches != kFilms) state.SkipWithError("the plain pattern did not find every film");
     const double n = static_cast<double>(state.iterations());
@@ -254,19 +264,7 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
             benchmark::DoNotOptimize(jit.run(wide, plainRows));
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
-        double program = 0;
-        double plain = 0;
-        if (programFirst) {
-            program = timeProgram();
-            plain = timePlain();
-        } else {
-            plain = timePlain();
-            program = timeProgram();
-        }
-        programFirst = !programFirst;
-        programSeconds += program;
-        plainSeconds += plain;
-        state.SetIterationTime(program);
+        state.SetIterationTime(TimeInTurns(programFirst, timeProgram, timePlain, programSeconds, plainSeconds));
     }
     if (plainRows != kFilms) state.SkipWithError("the plain pattern did not find every film");
     const double n = static_cast<double>(state.iterations());
