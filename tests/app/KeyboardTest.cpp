@@ -153,7 +153,12 @@ TEST_F(KeyboardTest, CtrlQEndsTheProgramFromAnyWindow)
     QPointer<DetailWindow> detail = LoadDetailWindow();
     ASSERT_TRUE(Activate(detail));
     QTimer::singleShot(0, [&] { QTest::keyClick(detail->torrentList(), Qt::Key_Q, Qt::ControlModifier); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // The way out when the key does nothing; gone with the test, so that it
+    // never ends a later test's modal window.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 

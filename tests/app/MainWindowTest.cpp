@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -251,7 +252,12 @@ TEST_F(MainWindowTest, MovingTheWindowKeepsCompanionsDocked)
 TEST_F(MainWindowTest, CloseButtonEndsTheWindowLoopWithCodeZero)
 {
     QTimer::singleShot(0, [&] { QTest::mouseClick(control<QPushButton>("按钮_结束"), Qt::LeftButton); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // The way out when the key does nothing; gone with the test, so that it
+    // never ends a later test's modal window.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
