@@ -4,6 +4,7 @@
 // Reports rows per second and the process's peak memory; compare the 1000- and
 // 5000-film runs to see how the time grows with the number of rows.
 #include "app/MainWindow.h"
+#include "app/Velmora.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
 #include "support/GuiWait.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Velmora velmora;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

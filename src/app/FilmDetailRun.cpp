@@ -2,57 +2,38 @@
 
 #include "app/DetailWindow.h"
 #include "app/GbkQt.h"
-#include "app/MainWindow.h"
 #include "app/RowHeightHook.h"
-#include "app/RunSlot.h"
-#include "app/WindowThread.h"
-#include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
+#include "app/Velmora.h"
+#include "app/WindowRun.h"
 #include "catalogue/FilmDetailLoader.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextCursor>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
-#include <string>
 
 namespace {
 
-RunSlot g_runs;
-
-std::mutex g_cacheLock;
-QString g_cacheFolder;
-
-// The newest run and the window it writes to. Window thread only.
-struct NewestRun {
-    const DetailWindow* window = nullptr;
-    std::shared_ptr<FetchCancel> token;
-};
-NewestRun g_newest;
-
+// The loader's side, on the worker: each part of the film goes to the window
+// thread as one step of the run.
 class DetailInWindow : public FilmDetailPort {
 public:
-    DetailInWindow(QPointer<MainWindow> main, QPointer<DetailWindow> window, uint64_t run)
-        : main_(std::move(main)), window_(std::move(window)), run_(run)
+    DetailInWindow(const RunContext& run, DetailWindow* window, Text url, const QString& posterFolder)
+        : run_(run), window_(window), url_(std::move(url)),
+          cache_(posterFolder.isEmpty() ? nullptr : std::make_unique<PosterCache>(posterFolder.toStdString()))
     {
     }
 
-    // Column 3 of the selected row of the list on MainWindow's current page.
-    Text filmUrl() override
-    {
-        return OnWindowThread(main_, [](MainWindow* m) { return m->selectedFilmCell(kFilmLink); });
-    }
+    Text filmUrl() override { return url_; }
 
     bool showFilm(const FilmDetail& film) override
     {
-        return write([&](DetailWindow* w) {
-            CurrentFilm::setFirstTorrentLink(film.firstTorrentLink);
-            CurrentFilm::setRegion(film.region);
+        DetailWindow* w = window_;
+        return run_.post([w, film] {
+            w->setLoadedFilm({film.firstTorrentLink, film.region});
             w->titleLine()->setText(ToQString(film.titleLine));
             QPlainTextEdit* edit = w->detailText();
             edit->setPlainText(ToQString(film.detailText));
@@ -70,11 +51,12 @@ public:
         rows.reserve(torrents.size());
         for (const TorrentRow& t : torrents)
             rows.push_back({Text(), t.title, Text(), t.id, t.uhash});
-        return write([&](DetailWindow* w) {
+        DetailWindow* w = window_;
+        return run_.post([w, rows = std::move(rows)] {
             ReportList* list = w->torrentList();
             list->deleteAllRows();
             list->setEmptyText({});
-            RowHeightHook::setRowHeight(list, 25);
+            Velmora::get().rowHeightHook().setRowHeight(list, 25);
             list->appendRows(rows, kTorrentNumber);
         });
     }
@@ -85,7 +67,8 @@ public:
         QImage picture;
         if (!image.empty())
             picture.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<int>(image.size()));
-        write([&](DetailWindow* w) { w->setPosterImage(picture); });
+        DetailWindow* w = window_;
+        run_.post([w, picture] { w->setPosterImage(picture); });
         return !picture.isNull();
     }
 
@@ -93,77 +76,41 @@ public:
 
     void failed(const LoadFailure& why) override
     {
-        const QString reason = ToQString(DescribeLoadFailure(why));
-        write([&](DetailWindow* w) { w->torrentList()->setEmptyText(reason); });
+        DetailWindow* w = window_;
+        run_.post([w, reason = ToQString(DescribeLoadFailure(why))] { w->torrentList()->setEmptyText(reason); });
     }
 
 private:
-    // Runs `step` on the window thread while this run is the newest and its
-    // window exists; false when the run must end.
-    template <class F>
-    bool write(F&& step)
-    {
-        if (WorkerCancelled())
-            return false;
-        return OnWindowThread(window_, [&](DetailWindow* w) {
-            if (!g_runs.isCurrent(run_))
-                return false;
-            step(w);
-            return true;
-        });
-    }
-
-    QPointer<MainWindow> main_;
-    QPointer<DetailWindow> window_;
-    uint64_t run_;
-    std::unique_ptr<PosterCache> cache_ = PosterCacheFolder().isEmpty()
-                                              ? nullptr
-                                              : std::make_unique<PosterCache>(PosterCacheFolder().toStdString());
+    RunContext run_;
+    DetailWindow* window_;  // touched only in steps, which run while the window exists
+    Text url_;
+    std::unique_ptr<PosterCache> cache_;
 };
 
 } // namespace
 
-void SetPosterCacheFolder(const QString& folder)
+std::vector<ListColumn> TorrentListLayout()
 {
-    std::lock_guard lock(g_cacheLock);
-    g_cacheFolder = folder;
-}
-
-QString PosterCacheFolder()
-{
-    std::lock_guard lock(g_cacheLock);
-    return g_cacheFolder;
-}
-
-const std::vector<ListColumn>& TorrentListLayout()
-{
-    static const std::vector<ListColumn> columns = {
+    return {
         {"序号", 0},
         {"提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰", 544},
         {"下载地址段", 0},
         {"id", 0},
         {"uhash", 0},
     };
-    return columns;
 }
 
-void StartFilmDetailLoader(DetailWindow* window)
+FilmDetailRun::FilmDetailRun(DetailWindow* window) : QObject(window), window_(window), run_(new WindowRun(this)) {}
+
+void FilmDetailRun::start(const Text& filmUrl)
 {
-    if (g_newest.token)
-        g_newest.token->cancel();
-    const uint64_t run = g_runs.begin();
-    g_newest.window = window;
-    g_newest.token = StartWorker([main = QPointer<MainWindow>(MainWindow::instance()),
-                                  target = QPointer<DetailWindow>(window), run] {
-        DetailInWindow port(main, target, run);
+    run_->start([window = window_, filmUrl, posterFolder = Velmora::get().posterCacheFolder()](const RunContext& run) {
+        DetailInWindow port(run, window, filmUrl, posterFolder);
         FilmDetailLoader(port);
     });
 }
 
-void StopFilmDetailLoader(const DetailWindow* window)
+void FilmDetailRun::cancel()
 {
-    if (g_newest.window != window || !g_newest.token)
-        return;
-    g_newest.token->cancel();
-    g_newest = {};
+    run_->cancel();
 }

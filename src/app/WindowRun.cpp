@@ -1,6 +1,6 @@
 #include "app/WindowRun.h"
 
-#include "app/Workers.h"
+#include "app/Velmora.h"
 #include "catalogue/LoaderCancel.h"
 
 #include <QPointer>
@@ -90,7 +90,7 @@ void WindowRun::startTogether(const std::vector<WindowRun*>& runs,
         states.push_back(std::move(state));
     }
     job->current = states.size();
-    job->token = StartWorker([states, routine = std::move(routine)] {
+    job->token = Velmora::get().workers().start([states, routine = std::move(routine)] {
         std::vector<RunContext> contexts;
         for (const auto& state : states)
             contexts.push_back(RunContext(state));

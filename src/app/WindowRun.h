@@ -1,6 +1,6 @@
 // The one way a window runs long work: a run object owned by the window.
 //
-// start() runs a routine on a worker thread (StartWorker) under a cancel
+// start() runs a routine on a worker thread (Velmora's pool) under a cancel
 // token of its own. The routine hands its results to the window thread with
 // post(), which queues them and returns at once; the worker never waits on
 // the window. A queued step runs on the window thread, in the order posted,
