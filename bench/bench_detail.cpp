@@ -11,6 +11,7 @@
 //
 //   bench_detail [--rounds=N] [--delay-ms=MS]
 #include "app/DetailWindow.h"
+#include "app/Velmora.h"
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
@@ -97,11 +98,11 @@ bool PosterShown(DetailWindow* window)
 
 void CloseDetailWindow()
 {
-    if (DetailWindow* window = DetailWindow::loaded())
+    if (DetailWindow* window = Velmora::get().detailWindow())
         window->close();
     bench::RunUntil([] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return DetailWindow::loaded() == nullptr && RunningWorkerCount() == 0;
+        return Velmora::get().detailWindow() == nullptr && RunningWorkerCount() == 0;
     }, 10000);
 }
 
@@ -111,7 +112,7 @@ Round OpenOnce(MainWindow& main, SlowDetailSite& site, int torrents)
     site.forget();
     const Clock::time_point start = Clock::now();
     main.openFilm();
-    DetailWindow* window = DetailWindow::loaded();
+    DetailWindow* window = Velmora::get().detailWindow();
     Round round;
     if (!window)
         return round;
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
     const int delayMs = std::max(0, IntOption(argc, argv, "--delay-ms=", 100));
     bench::ChooseWindowPlatform();
     QApplication app(argc, argv);
+    Velmora velmora;
 
     SlowDetailSite site(delayMs);
     SetSiteHosts({site.host(), site.host(), site.host()});
@@ -180,7 +182,7 @@ int main(int argc, char** argv)
 
     // Not counted: learns how many torrent rows the film has, once all is in.
     main.openFilm();
-    DetailWindow* first = DetailWindow::loaded();
+    DetailWindow* first = Velmora::get().detailWindow();
     int torrents = 0;
     if (first) {
         bench::RunUntil([first] { return PosterShown(first); }, 10000);

@@ -16,6 +16,7 @@
 // is the same for the heap in use (mallinfo2), which the allocator's
 // leftovers do not blur.
 #include "app/MainWindow.h"
+#include "app/Velmora.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
 #include "support/GuiWait.h"
@@ -245,6 +246,7 @@ int main(int argc, char** argv)
     if (memoryPass)
         mallopt(M_ARENA_MAX, 1);
     QApplication app(argc, argv);
+    Velmora velmora;
     if (memoryPass) {
         const int status = RowMemoryPass();
         StopAllWorkers();

@@ -10,6 +10,7 @@
 //
 //   bench_search_pages [--rounds=N] [--delay-ms=MS]
 #include "app/MainWindow.h"
+#include "app/Velmora.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
 #include "demo/DemoCatalogue.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
     const int delayMs = std::max(0, IntOption(argc, argv, "--delay-ms=", 100));
     bench::ChooseWindowPlatform();
     QApplication app(argc, argv);
+    Velmora velmora;
 
     SlowSearchSite site(delayMs);
     SetSiteHosts({site.host(), site.host(), site.host()});

@@ -5,6 +5,7 @@
 #include "ShownReport.h"
 
 #include "app/MainWindow.h"
+#include "app/Velmora.h"
 #include "app/ReportList.h"
 
 // Where the site configuration lives has moved within the tree; this builds
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
             host = argv[i] + 7;
     }
     QApplication app(argc, argv);
+    Velmora velmora;
     const startup::Clock::time_point appMade = startup::Clock::now();
     SetSiteHosts({host, host, host});
 

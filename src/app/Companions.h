@@ -1,15 +1,9 @@
 // The windows that sit beside MainWindow and follow it when it moves: the
-// detail window (against its right edge) and the subtitle window. Each window
-// registers itself when it is created; a destroyed window counts as not loaded.
-// Window thread only.
+// detail window (against its right edge) and the subtitle window, as the
+// application object knows them loaded (Velmora). Window thread only.
 #pragma once
 
-#include <QWidget>
-
-QWidget* LoadedDetailWindow();
-void RegisterDetailWindow(QWidget* window);
-QWidget* LoadedSubtitleWindow();
-void RegisterSubtitleWindow(QWidget* window);
+class QWidget;
 
 // Puts the loaded companions in their places beside `mainWindow`: the detail
 // window at its left edge plus its width and its top; the subtitle window at

@@ -3,7 +3,6 @@
 #include "app/CloseButton.h"
 #include "app/TitleStrip.h"
 #include "app/WindowKeys.h"
-#include "app/Companions.h"
 #include "app/GbkQt.h"
 #include "app/MagnetRun.h"
 #include "app/MainWindow.h"
@@ -12,8 +11,8 @@
 #include "app/SaveFileDialog.h"
 #include "app/PlainMessage.h"
 #include "app/SettingsFile.h"
+#include "app/Velmora.h"
 #include "app/WindowPlace.h"
-#include "catalogue/CurrentFilm.h"
 #include "app/FilmDetailRun.h"
 #include "app/TorrentDownloadRun.h"
 #include "app/ReviewWindow.h"
@@ -47,31 +46,28 @@ DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(560, 652);
     move(50, 50);
+    detailRun_ = new FilmDetailRun(this);
+    downloadRun_ = new TorrentDownloadRun(this);
+    magnetRun_ = new MagnetRun(this);
     buildLayout();
     connectEvents();
-    RegisterDetailWindow(this);
+    Velmora::get().setDetailWindow(this);
 }
 
-DetailWindow::~DetailWindow()
-{
-    StopFilmDetailLoader(this);
-}
+// The runs go with the window and end their requests.
+DetailWindow::~DetailWindow() = default;
 
 void DetailWindow::closeEvent(QCloseEvent* event)
 {
-    // Gone for the rest of the program at once: the loader's request ends now,
+    // Gone for the rest of the program at once: the runs' requests end now,
     // and a film opened before the deferred delete gets a new window.
-    StopFilmDetailLoader(this);
-    StopTorrentDownload();
-    StopMagnetLink();
-    if (LoadedDetailWindow() == this)
-        RegisterDetailWindow(nullptr);
+    detailRun_->cancel();
+    downloadRun_->cancel();
+    magnetRun_->cancel();
+    Velmora& velmora = Velmora::get();
+    if (velmora.detailWindow() == this)
+        velmora.setDetailWindow(nullptr);
     event->accept();
-}
-
-DetailWindow* DetailWindow::loaded()
-{
-    return qobject_cast<DetailWindow*>(LoadedDetailWindow());
 }
 
 void DetailWindow::buildLayout()
@@ -118,7 +114,7 @@ void DetailWindow::buildLayout()
     torrents_->fitColumnToList(kTorrentTitle);
     torrentMenu_ = new QMenu(QStringLiteral("菜单"), this);
     torrentMenu_->setObjectName(QStringLiteral("菜单_下载列表"));
-    torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, [] { StartMagnetLink(); })
+    torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, &DetailWindow::copyMagnetLink)
         ->setObjectName(QStringLiteral("复制磁力链接"));
 
     download_ = NewButton("超级按钮_下载", "下载BT", {8, 616, 72, 26}, this);
@@ -139,9 +135,9 @@ void DetailWindow::buildLayout()
 
 void DetailWindow::connectEvents()
 {
-    connect(download_, &QPushButton::clicked, this, [] { StartTorrentDownload(); });
-    connect(torrents_, &ReportList::doubleClicked, this, [] { StartTorrentDownload(); });
-    connect(torrents_, &ReportList::activatedByKey, this, [] { StartTorrentDownload(); });
+    connect(download_, &QPushButton::clicked, this, &DetailWindow::downloadTorrent);
+    connect(torrents_, &ReportList::doubleClicked, this, &DetailWindow::downloadTorrent);
+    connect(torrents_, &ReportList::activatedByKey, this, &DetailWindow::downloadTorrent);
     connect(torrents_, &ReportList::rightClicked, this, [this](QPoint at) {
         if (torrents_->rowCount() > 0)
             torrentMenu_->popup(at);
@@ -161,13 +157,44 @@ void DetailWindow::connectEvents()
 
 void DetailWindow::created()
 {
-    StartFilmDetailLoader(this);
-    if (const MainWindow* main = MainWindow::instance()) {
+    loadSelectedFilm();
+    if (const MainWindow* main = Velmora::get().mainWindow()) {
         SetWindowLeft(this, WindowLeft(main) + WindowWidth(main));
         SetWindowTop(this, WindowTop(main));
     }
     if (DownloadAndOpenIsOn())
         openBox_->setChecked(true);
+}
+
+void DetailWindow::loadFilm(const Text& filmUrl)
+{
+    detailRun_->start(filmUrl);
+}
+
+void DetailWindow::loadSelectedFilm()
+{
+    const MainWindow* main = Velmora::get().mainWindow();
+    loadFilm(main ? main->selectedFilm().value_or(FilmRow()).url : Text());
+}
+
+bool DetailWindow::torrentDownloadRunning() const
+{
+    return downloadRun_->running();
+}
+
+bool DetailWindow::magnetLinkRunning() const
+{
+    return magnetRun_->running();
+}
+
+void DetailWindow::downloadTorrent()
+{
+    downloadRun_->start();
+}
+
+void DetailWindow::copyMagnetLink()
+{
+    magnetRun_->start();
 }
 
 void DetailWindow::setPoster(const QByteArray& bytes)
@@ -207,7 +234,7 @@ QString DetailWindow::askTorrentFile(const QString& fileName, const QString& fol
 
 void DetailWindow::subtitleCheck()
 {
-    if (RegionHasSubtitles(CurrentFilm::region()))
+    if (RegionHasSubtitles(loadedFilm_.region))
         OpenSubtitleWindow();
     else
         ShowNotice(kNoticeNoSubtitleNeeded, true);
@@ -215,7 +242,7 @@ void DetailWindow::subtitleCheck()
 
 void DetailWindow::openReviews()
 {
-    OpenReviewWindow();
+    OpenReviewWindow(loadedFilm_.firstTorrentLink);
 }
 
 DetailWindow* LoadDetailWindow()

@@ -2,10 +2,11 @@
 // text and the torrent files offered for it, with the commands that download a
 // torrent, open the subtitles or the reviews, and the "下载并打开" setting.
 //
-// At most one is loaded at a time. It is created by opening a film while none
-// is loaded (LoadDetailWindow) and lives until its close button or the window
-// manager closes it; it then deletes itself and stops its film detail loader's
-// request at once. Window thread only.
+// At most one is loaded at a time (Velmora::detailWindow()). It is created by
+// opening a film while none is loaded (LoadDetailWindow) and lives until its
+// close button or the window manager closes it; it then deletes itself and
+// ends the requests of its runs (film detail, torrent download, magnet link)
+// at once. The runs are its own. Window thread only.
 #pragma once
 
 #include "catalogue/pages/DetailPage.h"
@@ -15,6 +16,8 @@
 
 #include <optional>
 
+class FilmDetailRun;
+class MagnetRun;
 class QCheckBox;
 class QImage;
 class QLabel;
@@ -22,6 +25,19 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class ReportList;
+class TorrentDownloadRun;
+
+// What the film detail run leaves with the window for its later commands:
+//  firstTorrentLink  address of the first torrent link of the detail page
+//                    (site-relative; carries "id=" + digits for a torrent),
+//                    for the reviews;
+//  region            the first region the page names, such as "美国", for the
+//                    subtitle button.
+// Both are empty until the first run and empty when a page does not yield them.
+struct LoadedFilm {
+    Text firstTorrentLink;
+    Text region;
+};
 
 class DetailWindow : public QWidget {
     Q_OBJECT
@@ -29,12 +45,25 @@ public:
     explicit DetailWindow(QWidget* parent = nullptr);
     ~DetailWindow() override;
 
-    // The loaded DetailWindow, or null.
-    static DetailWindow* loaded();
-
-    // The creation steps: start the film detail loader, dock beside MainWindow,
-    // tick 选择框1 when the setting reads "1" (never untick it).
+    // The creation steps: load the selected film (loadSelectedFilm), dock
+    // beside MainWindow, tick 选择框1 when the setting reads "1" (never untick
+    // it).
     void created();
+
+    // Loads the detail page `filmUrl` (empty when no film is selected) into
+    // the window on a worker (FilmDetailRun.h); a newer film supersedes one
+    // still loading.
+    void loadFilm(const Text& filmUrl);
+    // loadFilm for the film selected on MainWindow's current page now (its
+    // detail URL, column 3).
+    void loadSelectedFilm();
+
+    const LoadedFilm& loadedFilm() const { return loadedFilm_; }
+    void setLoadedFilm(const LoadedFilm& film) { loadedFilm_ = film; }
+
+    // True while a torrent download or a magnet link's request is under way.
+    bool torrentDownloadRunning() const;
+    bool magnetLinkRunning() const;
 
     QLabel* titleLine() const { return titleLine_; }           // 透明标签2
     QLabel* poster() const { return poster_; }                 // 图片框1
@@ -62,10 +91,14 @@ public:
     QString askTorrentFile(const QString& fileName, const QString& folder);
 
 public slots:
-    // "下载字幕": the subtitle window for a film of the five subtitle regions,
-    // notice 2 otherwise (an empty region too).
+    // "下载BT", a double click or Enter on the torrent list (TorrentDownloadRun.h).
+    void downloadTorrent();
+    // "复制磁力链接" of the torrent list's popup menu (MagnetRun.h).
+    void copyMagnetLink();
+    // "下载字幕": the subtitle window for a film of the five subtitle regions
+    // (the loaded film's region), notice 2 otherwise (an empty region too).
     void subtitleCheck();
-    // "豆瓣评论": the review window.
+    // "豆瓣评论": the review window for the loaded film.
     void openReviews();
 
 protected:
@@ -84,6 +117,10 @@ private:
     QPushButton* reviews_ = nullptr;
     QCheckBox* openBox_ = nullptr;
     QMenu* torrentMenu_ = nullptr;
+    FilmDetailRun* detailRun_ = nullptr;
+    TorrentDownloadRun* downloadRun_ = nullptr;
+    MagnetRun* magnetRun_ = nullptr;
+    LoadedFilm loadedFilm_;
 };
 
 // Window thread. Loads DetailWindow (not modal), shows it and runs its

@@ -2,57 +2,39 @@
 
 #include "app/DetailWindow.h"
 #include "app/GbkQt.h"
-#include "app/MainWindow.h"
 #include "app/RowHeightHook.h"
-#include "app/RunSlot.h"
-#include "app/WindowThread.h"
-#include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
+#include "app/Velmora.h"
+#include "app/WindowRun.h"
 #include "catalogue/FilmDetailLoader.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextCursor>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
-#include <string>
 
 namespace {
 
-RunSlot g_runs;
-
-std::mutex g_cacheLock;
-QString g_cacheFolder;
-
-// The newest run and the window it writes to. Window thread only.
-struct NewestRun {
-    const DetailWindow* window = nullptr;
-    std::shared_ptr<FetchCancel> token;
-};
-NewestRun g_newest;
-
+// The loader's side, on the worker: each part of the film goes to the window
+// thread as one step of the run.
 class DetailInWindow : public FilmDetailPort {
 public:
-    DetailInWindow(QPointer<MainWindow> main, QPointer<DetailWindow> window, uint64_t run)
-        : main_(std::move(main)), window_(std::move(window)), run_(run)
+    DetailInWindow(const RunContext& run, WindowRun* detail, DetailWindow* window, int rowLimit, Text url,
+                   const QString& posterFolder)
+        : run_(run), detail_(detail), window_(window), rowLimit_(static_cast<size_t>(rowLimit)), url_(std::move(url)),
+          cache_(posterFolder.isEmpty() ? nullptr : std::make_unique<PosterCache>(posterFolder.toStdString()))
     {
     }
 
-    // The detail URL of the film selected on MainWindow's current page.
-    Text filmUrl() override
-    {
-        return OnWindowThread(main_, [](MainWindow* m) { return m->selectedFilm().value_or(FilmRow()).url; });
-    }
+    Text filmUrl() override { return url_; }
 
     bool showFilm(const FilmDetail& film) override
     {
-        return write([&](DetailWindow* w) {
-            CurrentFilm::setFirstTorrentLink(film.firstTorrentLink);
-            CurrentFilm::setRegion(film.region);
+        DetailWindow* w = window_;
+        return run_.post([w, film] {
+            w->setLoadedFilm({film.firstTorrentLink, film.region});
             w->titleLine()->setText(ToQString(film.titleLine));
             QPlainTextEdit* edit = w->detailText();
             edit->setPlainText(ToQString(film.detailText));
@@ -66,12 +48,13 @@ public:
 
     bool showTorrents(const std::vector<TorrentRow>& torrents) override
     {
-        bool full = false;
-        const bool written = write([&](DetailWindow* w) {
+        DetailWindow* w = window_;
+        WindowRun* detail = detail_;
+        const bool posted = run_.post([w, detail, torrents] {
             ReportList* list = w->torrentList();
             list->deleteAllRows();
             list->setEmptyText({});
-            RowHeightHook::setRowHeight(list, 25);
+            Velmora::get().rowHeightHook().setRowHeight(list, 25);
             // Rows past the list's limit are never copied; one past its room
             // tells the list that rows were left out.
             const size_t taken = std::min(torrents.size(), static_cast<size_t>(list->roomLeft()) + 1);
@@ -79,10 +62,13 @@ public:
             rows.reserve(taken);
             for (size_t i = 0; i < taken; ++i)
                 rows.push_back({Text(), torrents[i].title, Text(), torrents[i].id, torrents[i].uhash});
-            full = !list->appendRows(rows, kTorrentNumber);
+            // A full list ends the run: no poster follows.
+            if (!list->appendRows(rows, kTorrentNumber))
+                detail->cancel();
         });
-        // A full list ends the run: no poster follows.
-        return written && !full;
+        // The step empties the list first, so more torrents than its limit
+        // fill it: the worker fetches no poster, without waiting for the step.
+        return posted && torrents.size() <= rowLimit_;
     }
 
     bool showPoster(const Bytes& image) override
@@ -91,7 +77,8 @@ public:
         QImage picture;
         if (!image.empty())
             picture.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<int>(image.size()));
-        write([&](DetailWindow* w) { w->setPosterImage(picture); });
+        DetailWindow* w = window_;
+        run_.post([w, picture] { w->setPosterImage(picture); });
         return !picture.isNull();
     }
 
@@ -99,77 +86,44 @@ public:
 
     void failed(const LoadFailure& why) override
     {
-        const QString reason = ToQString(DescribeLoadFailure(why));
-        write([&](DetailWindow* w) { w->torrentList()->setEmptyText(reason); });
+        DetailWindow* w = window_;
+        run_.post([w, reason = ToQString(DescribeLoadFailure(why))] { w->torrentList()->setEmptyText(reason); });
     }
 
 private:
-    // Runs `step` on the window thread while this run is the newest and its
-    // window exists; false when the run must end.
-    template <class F>
-    bool write(F&& step)
-    {
-        if (WorkerCancelled())
-            return false;
-        return OnWindowThread(window_, [&](DetailWindow* w) {
-            if (!g_runs.isCurrent(run_))
-                return false;
-            step(w);
-            return true;
-        });
-    }
-
-    QPointer<MainWindow> main_;
-    QPointer<DetailWindow> window_;
-    uint64_t run_;
-    std::unique_ptr<PosterCache> cache_ = PosterCacheFolder().isEmpty()
-                                              ? nullptr
-                                              : std::make_unique<PosterCache>(PosterCacheFolder().toStdString());
+    RunContext run_;
+    WindowRun* detail_;     // touched only in steps, which run while it exists
+    DetailWindow* window_;  // touched only in steps, which run while the window exists
+    size_t rowLimit_;
+    Text url_;
+    std::unique_ptr<PosterCache> cache_;
 };
 
 } // namespace
 
-void SetPosterCacheFolder(const QString& folder)
+std::vector<ListColumn> TorrentListLayout()
 {
-    std::lock_guard lock(g_cacheLock);
-    g_cacheFolder = folder;
-}
-
-QString PosterCacheFolder()
-{
-    std::lock_guard lock(g_cacheLock);
-    return g_cacheFolder;
-}
-
-const std::vector<ListColumn>& TorrentListLayout()
-{
-    static const std::vector<ListColumn> columns = {
+    return {
         {"序号", 0},
         {"提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰", 544},
         {"下载地址段", 0},
         {"id", 0},
         {"uhash", 0},
     };
-    return columns;
 }
 
-void StartFilmDetailLoader(DetailWindow* window)
+FilmDetailRun::FilmDetailRun(DetailWindow* window) : QObject(window), window_(window), run_(new WindowRun(this)) {}
+
+void FilmDetailRun::start(const Text& filmUrl)
 {
-    if (g_newest.token)
-        g_newest.token->cancel();
-    const uint64_t run = g_runs.begin();
-    g_newest.window = window;
-    g_newest.token = StartWorker([main = QPointer<MainWindow>(MainWindow::instance()),
-                                  target = QPointer<DetailWindow>(window), run] {
-        DetailInWindow port(main, target, run);
+    run_->start([detail = run_, window = window_, rowLimit = window_->torrentList()->rowLimit(), filmUrl,
+                 posterFolder = Velmora::get().posterCacheFolder()](const RunContext& run) {
+        DetailInWindow port(run, detail, window, rowLimit, filmUrl, posterFolder);
         FilmDetailLoader(port);
     });
 }
 
-void StopFilmDetailLoader(const DetailWindow* window)
+void FilmDetailRun::cancel()
 {
-    if (g_newest.window != window || !g_newest.token)
-        return;
-    g_newest.token->cancel();
-    g_newest = {};
+    run_->cancel();
 }

@@ -1,12 +1,12 @@
 #include "app/FilmOpener.h"
 
 #include "app/DetailWindow.h"
-#include "app/FilmDetailRun.h"
+#include "app/Velmora.h"
 
 void OpenFilm()
 {
-    if (DetailWindow* window = DetailWindow::loaded())
-        StartFilmDetailLoader(window);
+    if (DetailWindow* window = Velmora::get().detailWindow())
+        window->loadSelectedFilm();
     else
         LoadDetailWindow();
 }

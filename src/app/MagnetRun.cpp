@@ -2,87 +2,67 @@
 
 #include "app/DetailWindow.h"
 #include "app/FilmDetailRun.h"
+#include "app/GbkQt.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
-#include "app/WindowThread.h"
-#include "app/Workers.h"
+#include "app/WindowRun.h"
+#include "catalogue/LoaderCancel.h"
 #include "catalogue/MagnetLink.h"
 #include "catalogue/SiteConfig.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QToolTip>
 
-#include <atomic>
-#include <memory>
-
-namespace {
-
-// The running run's token and whether it still runs; window thread only.
-std::shared_ptr<FetchCancel> g_running;
-std::shared_ptr<std::atomic<bool>> g_busy;
-
-struct ChosenTorrent {
-    bool windowLoaded = false;
-    int rows = 0;
-    bool selected = false;
-    Text id;
-    Text uhash;
-};
-
-void MagnetLink(const QPointer<DetailWindow>& window)
+MagnetRun::MagnetRun(DetailWindow* window) : QObject(window), window_(window), run_(new WindowRun(this))
 {
-    const ChosenTorrent chosen = OnWindowThread(window, [](DetailWindow* w) {
-        const int rows = w->torrentList()->rowCount();
-        const std::optional<TorrentRow> torrent = w->selectedTorrent();
-        if (!torrent)
-            return ChosenTorrent{true, rows};
-        return ChosenTorrent{true, rows, true, torrent->id, torrent->uhash};
-    });
-    if (!chosen.windowLoaded || chosen.rows == 0)
+    connect(run_, &WindowRun::ended, this, &MagnetRun::ended);
+}
+
+bool MagnetRun::running() const
+{
+    return run_->running();
+}
+
+void MagnetRun::cancel()
+{
+    run_->cancel();
+}
+
+void MagnetRun::start()
+{
+    const ReportList* list = window_->torrentList();
+    if (running() || list->rowCount() == 0)
         return;
-    if (!chosen.selected) {
+    const std::optional<TorrentRow> torrent = window_->selectedTorrent();
+    if (!torrent) {
         ShowNotice(kNoticeSelectTorrent, true);
         return;
     }
+    done_ = false;
+    run_->start([this, host = CatalogueHost(), id = torrent->id, uhash = torrent->uhash](const RunContext& run) {
+        // `this` is touched only in the step, which runs while this object exists.
+        const MagnetFetch fetched = FetchMagnetLink(host, id, uhash);
+        if (LoaderCancelled())
+            return;
+        run.post([this, link = fetched.link, reason = ToQString(DescribeLoadFailure(fetched.failure))] {
+            done_ = true;
+            link_ = link;
+            reason_ = reason;
+        });
+    });
+}
 
-    const MagnetFetch fetched = FetchMagnetLink(CatalogueHost(), chosen.id, chosen.uhash);
-    if (WorkerCancelled())
+void MagnetRun::ended()
+{
+    if (!std::exchange(done_, false))
         return;
-    if (fetched.link.empty()) {
-        ShowNotice(kNoticeDownloadFailed, true);
+    if (link_.empty()) {
+        ShowNotice(kNoticeDownloadFailed, true, reason_);
         return;
     }
-    OnWindowThread(window, [&](DetailWindow* w) {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(fetched.link));
-        ReportList* list = w->torrentList();
-        const QPoint at = list->viewport()->mapToGlobal(list->viewport()->rect().center());
-        QToolTip::showText(at, QStringLiteral("磁力链接已复制"), list);
-    });
-}
-
-} // namespace
-
-void StartMagnetLink()
-{
-    if (MagnetLinkRunning())
-        return;
-    auto busy = std::make_shared<std::atomic<bool>>(true);
-    g_busy = busy;
-    g_running = StartWorker([window = QPointer<DetailWindow>(DetailWindow::loaded()), busy] {
-        MagnetLink(window);
-        *busy = false;
-    });
-}
-
-bool MagnetLinkRunning()
-{
-    return g_busy && *g_busy;
-}
-
-void StopMagnetLink()
-{
-    if (g_running)
-        g_running->cancel();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(link_));
+    ReportList* list = window_->torrentList();
+    const QPoint at = list->viewport()->mapToGlobal(list->viewport()->rect().center());
+    QToolTip::showText(at, QStringLiteral("磁力链接已复制"), list);
 }

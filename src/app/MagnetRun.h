@@ -3,22 +3,47 @@
 // checks it, and its magnet link put on the clipboard. No file is written and
 // no dialog asks for one.
 //
-// A run (on a worker; notices are shown on the window thread while it waits):
+// The command, on the window thread:
+//  - while a run is under way: does nothing (one at a time);
 //  - an empty torrent list: returns silently;
 //  - rows but none selected: notice 6 (modal);
+//  - else the selected row's id and uhash go to a run on a worker.
+// Once the run has ended, on the window thread:
 //  - an answer that is not a torrent file (a failed request, an error page):
-//    notice 7 (modal), the clipboard left as it was;
+//    notice 7 (modal) with the reason, the clipboard left as it was;
 //  - otherwise the link replaces the clipboard's text and a short tip near
 //    the list says so.
-// One run at a time: starting one while another runs does nothing. Closing
-// the window cancels the running request, and nothing reaches the clipboard.
+// Closing the window cancels the running request, and nothing reaches the
+// clipboard.
 #pragma once
 
-// Window thread (the popup menu). Starts a run on a worker unless one runs.
-void StartMagnetLink();
+#include <QObject>
+#include <QString>
 
-// Window thread. True while a run is under way.
-bool MagnetLinkRunning();
+#include <string>
 
-// Window thread. Cancels the running request (its window is closing).
-void StopMagnetLink();
+class DetailWindow;
+class WindowRun;
+
+// Owned by DetailWindow. Window thread only.
+class MagnetRun : public QObject {
+    Q_OBJECT
+public:
+    explicit MagnetRun(DetailWindow* window);
+
+    // The command (the popup menu's "复制磁力链接").
+    void start();
+    bool running() const;
+    // Ends the running request at once (the window is closing); nothing follows.
+    void cancel();
+
+private:
+    void ended();
+
+    DetailWindow* window_;
+    WindowRun* run_;
+    // What the newest run came to; written by its last step.
+    bool done_ = false;
+    std::string link_;  // empty when the fetch failed
+    QString reason_;    // why it failed
+};

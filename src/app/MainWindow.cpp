@@ -5,11 +5,10 @@
 #include "app/FilmOpener.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
-#include "app/RowHeightHook.h"
 #include "app/TabControl.h"
 #include "app/TitleStrip.h"
+#include "app/Velmora.h"
 #include "app/WindowKeys.h"
-#include "app/HomeListRun.h"
 #include "app/SiteSearchRun.h"
 
 #include <QCloseEvent>
@@ -18,18 +17,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
 namespace {
 
-QPointer<MainWindow> g_instance;
+std::vector<ListColumn> FilmListLayout()
+{
+    return {{"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}, {"链接", 0}};
+}
 
-const std::vector<ListColumn> kFilmColumns = {
-    {"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}, {"链接", 0}};
-
-const char* const kPageNames[3] = {"火热下载", "新片推荐", "搜索结果"};
+QString PageName(int page)
+{
+    constexpr char kPageNames[3][16] = {"火热下载", "新片推荐", "搜索结果"};
+    return QString::fromUtf8(kPageNames[page]);
+}
 
 QPixmap LogoPicture()
 {
@@ -53,21 +55,18 @@ QPixmap LogoPicture()
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
-    g_instance = this;
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Velmora助手"));
     setFixedSize(320, 652);
     move(50, 50);
+    homeLists_ = new HomeListRun(this);
+    searchRun_ = new SiteSearchRun(this);
     buildLayout();
     connectEvents();
+    Velmora::get().setMainWindow(this);
 }
 
 MainWindow::~MainWindow() = default;
-
-MainWindow* MainWindow::instance()
-{
-    return g_instance.data();
-}
 
 void MainWindow::buildLayout()
 {
@@ -110,11 +109,11 @@ void MainWindow::buildLayout()
     tabs_->setGeometry(8, 123, 303, 520);
     tabs_->setAccessibleName(QStringLiteral("影片列表"));
     for (int page = 0; page < 3; ++page) {
-        auto* list = new ReportList(kFilmColumns, nullptr);
+        auto* list = new ReportList(FilmListLayout(), nullptr);
         list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
-        list->setAccessibleName(QString::fromUtf8(kPageNames[page]));
+        list->setAccessibleName(PageName(page));
         list->setTitleColumn(kFilmTitle);
-        tabs_->addPage(list, QString::fromUtf8(kPageNames[page]));
+        tabs_->addPage(list, PageName(page));
         lists_[page] = list;
     }
 
@@ -158,9 +157,15 @@ void MainWindow::connectEvents()
 
 void MainWindow::created()
 {
+    RowHeightHook& rowHeights = Velmora::get().rowHeightHook();
     for (ReportList* list : lists_)
-        RowHeightHook::setRowHeight(list, 25);
-    StartHomeListLoader(HomeListTarget::Both);
+        rowHeights.setRowHeight(list, 25);
+    loadHomeLists(HomeListTarget::Both);
+}
+
+void MainWindow::loadHomeLists(HomeListTarget target)
+{
+    homeLists_->start(target);
 }
 
 int MainWindow::currentPage() const
@@ -175,7 +180,7 @@ void MainWindow::setCurrentPage(int page)
 
 void MainWindow::setSearchProgress(int done, int pages)
 {
-    QString title = QString::fromUtf8(kPageNames[2]);
+    QString title = PageName(2);
     if (pages > 0)
         title += QStringLiteral(" %1/%2").arg(done).arg(pages);
     tabs_->setTabText(2, title);
@@ -210,7 +215,7 @@ void MainWindow::search()
         return;
     }
     setCurrentPage(2);
-    StartSiteSearch();
+    searchRun_->start();
 }
 
 void MainWindow::openFilm()
@@ -224,7 +229,7 @@ void MainWindow::refresh()
     if (page == 0 || page == 1) {
         lists_[page]->deleteAllRows();
         lists_[page]->setEmptyText({});
-        StartHomeListLoader(page == 0 ? HomeListTarget::HotDownloads : HomeListTarget::NewRecommendations);
+        loadHomeLists(page == 0 ? HomeListTarget::HotDownloads : HomeListTarget::NewRecommendations);
     }
 }
 

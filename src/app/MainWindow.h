@@ -1,8 +1,11 @@
 // MainWindow: the start-up window with the search box and the three film
 // lists (hot downloads, new recommendations, search results) on a tab control.
-// Window thread only.
+// It owns the runs that fill its lists (HomeListRun.h, SiteSearchRun.h) and is
+// the application object's main window from its making on (Velmora). Window
+// thread only.
 #pragma once
 
+#include "app/HomeListRun.h"
 #include "catalogue/pages/FilmRow.h"
 #include "text/Text.h"
 
@@ -15,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class ReportList;
+class SiteSearchRun;
 class TabControl;
 
 class MainWindow : public QWidget {
@@ -23,11 +27,11 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The loaded MainWindow, or null.
-    static MainWindow* instance();
-
     // The creation steps: the lists' row heights, then the home lists' loader.
     void created();
+
+    // Loads the home page into the target home lists (HomeListRun::start).
+    void loadHomeLists(HomeListTarget target);
 
     // 0 "火热下载", 1 "新片推荐", 2 "搜索结果".
     int currentPage() const;
@@ -64,6 +68,8 @@ private:
     TabControl* tabs_ = nullptr;
     ReportList* lists_[3] = {};
     QMenu* menu_ = nullptr;
+    HomeListRun* homeLists_ = nullptr;
+    SiteSearchRun* searchRun_ = nullptr;
 };
 
 // The columns of the three film lists: number, title, rating, hidden detail URL.

@@ -1,16 +1,15 @@
 #include "app/NoticeWindow.h"
 
-#include "app/Companions.h"
-#include "app/GbkQt.h"
 #include "app/MainWindow.h"
+#include "app/SubtitleWindow.h"
+#include "app/Velmora.h"
 #include "app/WindowPlace.h"
-#include "app/WindowThread.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-std::atomic<int> NoticeKind{0};
+#include <algorithm>
 
 namespace {
 
@@ -41,9 +40,12 @@ const Notice* NoticeFor(int kind)
     return &notices[kind - 1];
 }
 
+constexpr int kReasonLines = 4;  // a longer reason is cut off rather than growing the notice further
+
 } // namespace
 
-NoticeWindow::NoticeWindow(QWidget* parent, const QString* searchText) : QDialog(parent)
+NoticeWindow::NoticeWindow(int kind, QWidget* parent, const QString& reason, const QString* searchText)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("NoticeWindow"));
     setWindowTitle(QStringLiteral("提示"));
@@ -64,26 +66,46 @@ NoticeWindow::NoticeWindow(QWidget* parent, const QString* searchText) : QDialog
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
-    const int kind = NoticeKind;
+    if (!reason.isEmpty())
+        showReason(reason);
+
     const Notice* notice = NoticeFor(kind);
     if (!notice)
         return;
 
-    const QWidget* anchor = notice->anchor == Anchor::Main
-                                ? static_cast<const QWidget*>(MainWindow::instance())
-                                : LoadedSubtitleWindow();
+    const Velmora& velmora = Velmora::get();
+    const MainWindow* main = velmora.mainWindow();
+    const QWidget* anchor = notice->anchor == Anchor::Main ? static_cast<const QWidget*>(main)
+                                                           : velmora.subtitleWindow();
     if (anchor) {
         SetWindowLeft(this, WindowLeft(anchor) + WindowWidth(anchor) - notice->fromRight);
         SetWindowTop(this, WindowTop(anchor) + notice->below);
     }
     QString text = QString::fromUtf8(notice->text);
     if (kind == kNoticeNothingFound) {
-        const MainWindow* main = MainWindow::instance();
         const QString searched = searchText ? *searchText : main ? main->searchBox()->text() : QString();
         text += searched + QStringLiteral(">相关的内容");
     }
     label_->setText(text);
-    NoticeKind = 0;
+    kind_ = kind;
+}
+
+void NoticeWindow::showReason(const QString& reason)
+{
+    // Below the text, in grey; the window grows by the reason's height and
+    // the button moves down with it.
+    reason_ = new QLabel(this);
+    reason_->setObjectName(QStringLiteral("透明标签_原因"));
+    reason_->setTextFormat(Qt::PlainText);
+    reason_->setText(reason);
+    reason_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    reason_->setWordWrap(true);
+    reason_->setStyleSheet(QStringLiteral("color: #666666;"));
+    const int line = reason_->fontMetrics().lineSpacing();
+    const int height = std::clamp(reason_->heightForWidth(235), line, kReasonLines * line);
+    reason_->setGeometry(4, 48, 235, height);
+    ok_->move(ok_->x(), ok_->y() + height);
+    setFixedSize(width(), 92 + height);
 }
 
 QString NoticeWindow::text() const
@@ -91,33 +113,32 @@ QString NoticeWindow::text() const
     return label_->text();
 }
 
-void ShowNotice(int kind, bool modal)
+QString NoticeWindow::reason() const
 {
-    OnWindowThread([&] {
-        NoticeKind = kind;
-        auto* notice = new NoticeWindow();
-        notice->setAttribute(Qt::WA_DeleteOnClose);
-        if (modal) {
-            notice->setModal(true);
-            notice->exec();
-        } else {
-            notice->show();
-        }
-    });
+    return reason_ ? reason_->text() : QString();
 }
 
-bool ShowNothingFoundNotice(const std::function<bool()>& stillWanted, const QString& searchText)
+namespace {
+
+void Load(NoticeWindow* notice, bool modal)
 {
-    bool shown = false;
-    OnWindowThread([&] {
-        if (!stillWanted())
-            return;
-        shown = true;
-        NoticeKind = kNoticeNothingFound;
-        auto* notice = new NoticeWindow(nullptr, &searchText);
-        notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal) {
         notice->setModal(true);
         notice->exec();
-    });
-    return shown;
+    } else {
+        notice->show();
+    }
+}
+
+} // namespace
+
+void ShowNotice(int kind, bool modal, const QString& reason)
+{
+    Load(new NoticeWindow(kind, nullptr, reason), modal);
+}
+
+void ShowNothingFoundNotice(const QString& searchText)
+{
+    Load(new NoticeWindow(kNoticeNothingFound, nullptr, {}, &searchText), true);
 }

@@ -2,15 +2,15 @@
 //
 // A caller names the message by its kind; the window's creation picks the text
 // and the place that belong to it (relative to MainWindow or to the subtitle
-// window) and sets NoticeKind back to 0. A kind outside the table leaves the
-// window in its layout state (place 50,50, the text of kind 1) and NoticeKind
-// as it was.
+// window). A kind outside the table leaves the window in its layout state
+// (place 50,50, the text of kind 1). A notice about a failed request can name
+// the failure's reason (DescribeLoadFailure) in grey below its own text; the
+// window is then as much taller as the reason needs (at most four lines).
+//
+// Window thread only.
 #pragma once
 
 #include <QDialog>
-
-#include <atomic>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -27,31 +27,34 @@ enum NoticeKinds : int {
     kNoticeSubtitleFailed = 9,   // "字幕下载失败，请稍后重试" (placed like kinds 3 and 4)
 };
 
-// The pending message; read and reset by NoticeWindow's creation.
-extern std::atomic<int> NoticeKind;
-
 class NoticeWindow : public QDialog {
     Q_OBJECT
 public:
-    // Creation: places the window and sets its text from NoticeKind. Kind 5
-    // names `searchText` when given, else the text of MainWindow's search box.
-    explicit NoticeWindow(QWidget* parent = nullptr, const QString* searchText = nullptr);
+    // Creation: places the window and sets its text for `kind`. Kind 5 names
+    // `searchText` when given, else the text of MainWindow's search box. A
+    // non-empty `reason` is shown below the text, as plain text.
+    explicit NoticeWindow(int kind = 0, QWidget* parent = nullptr, const QString& reason = {},
+                          const QString* searchText = nullptr);
 
+    // The kind whose text and place the window shows; 0 when it kept its
+    // layout state.
+    int kind() const { return kind_; }
     QString text() const;
+    QString reason() const;  // empty when none is shown
 
 private:
+    void showReason(const QString& reason);
+
+    int kind_ = 0;
     QLabel* label_;
+    QLabel* reason_ = nullptr;
     QPushButton* ok_;
 };
 
-// Any thread. Sets NoticeKind to `kind` and loads NoticeWindow, both on the
-// window thread in one step, so two callers cannot mix their kinds. Modal: the
-// caller (a worker too) waits until the user closes the notice. Not modal:
-// returns once the notice is shown.
-void ShowNotice(int kind, bool modal);
+// Loads the notice of `kind` (with `reason`, when given). Modal: returns once
+// the user closed it. Not modal: returns once it is shown.
+void ShowNotice(int kind, bool modal, const QString& reason = {});
 
-// Any thread. The nothing-found notice (kind 5, modal) for the search that
-// searched `searchText`, shown only if `stillWanted` (run on the window thread
-// in the same step as the notice's creation) answers true, so a search that a
-// newer one superseded meanwhile shows nothing. True when it was shown.
-bool ShowNothingFoundNotice(const std::function<bool()>& stillWanted, const QString& searchText);
+// The nothing-found notice (kind 5, modal) for the search that searched
+// `searchText`; returns once the user closed it.
+void ShowNothingFoundNotice(const QString& searchText);

@@ -1,15 +1,12 @@
 #include "app/Program.h"
 
-#include "app/FilmDetailRun.h"
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
-#include "app/RowHeightHook.h"
+#include "app/Velmora.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/ProgramInfo.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
-#include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
 #include "demo/DemoSite.h"
 
 #include <QApplication>
@@ -43,7 +40,8 @@ QStringList Arguments(int argc, char** argv)
 
 bool ShutdownProgram()
 {
-    const bool workersEnded = StopAllWorkers();
+    Velmora& velmora = Velmora::get();
+    const bool workersEnded = velmora.workers().stopAll();
     // Top-level widgets include owned ones (popup menus, dialogs): delete only
     // the windows nobody owns, and skip any that an earlier delete took along.
     QList<QPointer<QWidget>> windows;
@@ -51,10 +49,10 @@ bool ShutdownProgram()
         if (!window->parent())
             windows << window;
     }
+    // The loaded film's texts go with the detail window.
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
-    ReleaseCurrentFilm();
-    RowHeightHook::releaseRegistry();
+    velmora.rowHeightHook().releaseRegistry();
     return workersEnded;
 }
 
@@ -90,6 +88,7 @@ int RunProgram(int argc, char** argv)
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId)));
+    Velmora velmora;
 
     DemoSite demo;
     if (options.demo) {
@@ -100,8 +99,8 @@ int RunProgram(int argc, char** argv)
         options.given = {demo.host(), demo.host(), demo.host()};
     }
     SetSiteSetup(ResolveSiteHosts(options.given, ConfigFilePath()));
-    SetPosterCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                         QStringLiteral("/posters"));
+    velmora.setPosterCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                 QStringLiteral("/posters"));
 
     OpenMainWindow();
 

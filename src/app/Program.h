@@ -3,8 +3,9 @@
 
 class MainWindow;
 
-// The whole program: options, the demo site when asked, MainWindow, the
-// window loop, then the exit routine. Returns the exit code.
+// The whole program: options, the application object (Velmora), the demo site
+// when asked, MainWindow, the window loop, then the exit routine. Returns the
+// exit code.
 int RunProgram(int argc, char** argv);
 
 // Window thread, once the sites are set: loads MainWindow and runs its
@@ -13,8 +14,8 @@ int RunProgram(int argc, char** argv);
 // is wrong.
 MainWindow* OpenMainWindow();
 
-// The exit routine, window thread, after the window loop ended: releases
-// workers that wait on windows, cancels their requests and waits for them
-// (a few seconds at most), closes the windows, then releases the program's
-// shared state. False when a worker did not end in time.
+// The exit routine, window thread, after the window loop ended: cancels the
+// workers' requests and waits for them (a few seconds at most), closes the
+// windows (and with them their runs and the loaded film), then releases the
+// row-height registry. False when a worker did not end in time.
 bool ShutdownProgram();

@@ -3,77 +3,24 @@
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
-#include "app/RowHeightHook.h"
+#include "app/ReviewRun.h"
+#include "app/Velmora.h"
 #include "app/WindowKeys.h"
 #include "app/WindowPlace.h"
-#include "app/WindowThread.h"
-#include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
-#include "catalogue/SiteConfig.h"
-#include "companions/ReviewLoader.h"
 
 #include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
 
-std::shared_ptr<FetchCancel> ReviewThread;
-
-namespace {
-
-bool Cancelled(const std::shared_ptr<FetchCancel>& token)
+std::vector<ListColumn> ReviewListLayout()
 {
-    return !token || token->cancelled();
-}
-
-// The loader's rows and its end, handed to the window on the window thread;
-// nothing reaches a window that is closing.
-class ReviewsIntoWindow : public ReviewPort {
-public:
-    ReviewsIntoWindow(QPointer<ReviewWindow> window, std::shared_ptr<FetchCancel> token)
-        : window_(std::move(window)), token_(std::move(token))
-    {
-    }
-
-    bool addRows(const std::vector<ReviewRow>& rows) override
-    {
-        return OnWindowThread(window_, [&](ReviewWindow* w) {
-            if (Cancelled(token_))
-                return false;
-            ReportList* list = w->list();
-            const size_t taken = std::min(rows.size(), static_cast<size_t>(list->roomLeft()) + 1);
-            std::vector<std::vector<Text>> cells;
-            cells.reserve(taken);
-            for (size_t i = 0; i < taken; ++i)
-                cells.push_back({rows[i].comment, rows[i].votes, rows[i].author, rows[i].date});
-            return list->appendRows(cells);
-        });
-    }
-
-    void failed(const LoadFailure& why) override
-    {
-        OnWindowThread(window_, [&](ReviewWindow* w) {
-            if (!Cancelled(token_))
-                w->list()->setEmptyText(ToQString(DescribeLoadFailure(why)));
-        });
-    }
-
-private:
-    QPointer<ReviewWindow> window_;
-    std::shared_ptr<FetchCancel> token_;
-};
-
-} // namespace
-
-const std::vector<ListColumn>& ReviewListLayout()
-{
-    static const std::vector<ListColumn> columns = {
+    return {
         {"评论内容", 470},
         {"认可值", 50},
         {"评论者", 90},
         {"评论时间", 90},
     };
-    return columns;
 }
 
 ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent)
@@ -82,14 +29,12 @@ ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("豆瓣评价"));
     setFixedSize(746, 412);
     move(50, 50);
+    loader_ = new ReviewRun(this);
     buildLayout();
 }
 
-ReviewWindow::~ReviewWindow()
-{
-    if (loader_)
-        loader_->cancel();
-}
+// The run goes with the window and ends its request.
+ReviewWindow::~ReviewWindow() = default;
 
 void ReviewWindow::buildLayout()
 {
@@ -112,36 +57,45 @@ void ReviewWindow::buildLayout()
     close_->setToolTip(WithShortcut(close_->text(), keys::kClose));
 }
 
-void ReviewWindow::created()
+bool ReviewWindow::appendReviews(const std::vector<ReviewRow>& rows)
 {
-    if (const MainWindow* main = MainWindow::instance()) {
+    // Rows past the list's limit are never copied; one past its room tells
+    // the list that rows were left out.
+    const size_t taken = std::min(rows.size(), static_cast<size_t>(list_->roomLeft()) + 1);
+    std::vector<std::vector<Text>> cells;
+    cells.reserve(taken);
+    for (size_t i = 0; i < taken; ++i)
+        cells.push_back({rows[i].comment, rows[i].votes, rows[i].author, rows[i].date});
+    return list_->appendRows(cells);
+}
+
+void ReviewWindow::created(const Text& firstTorrentLink)
+{
+    Velmora& velmora = Velmora::get();
+    if (const MainWindow* main = velmora.mainWindow()) {
         SetWindowLeft(this, WindowLeft(main) + 70);
         SetWindowTop(this, WindowTop(main) + 120);
     }
-    loader_ = StartWorker([window = QPointer<ReviewWindow>(this), catalogue = CatalogueHost(), review = ReviewHost()] {
-        const std::shared_ptr<FetchCancel> token = FetchCancelScope::current();
-        OnWindowThread(window, [&](ReviewWindow* w) {
-            if (!Cancelled(token))
-                RowHeightHook::setRowHeight(w->list(), 100);
-        });
-        ReviewsIntoWindow port(window, token);
-        ReviewLoader(catalogue, review, FilmIdFromTorrentLink(CurrentFilm::firstTorrentLink()), port);
-    });
-    ReviewThread = loader_;
+    velmora.rowHeightHook().setRowHeight(list_, 100);
+    loader_->start(FilmIdFromTorrentLink(firstTorrentLink));
+}
+
+bool ReviewWindow::loading() const
+{
+    return loader_->running();
 }
 
 void ReviewWindow::done(int result)
 {
-    if (loader_)
-        loader_->cancel();
+    loader_->cancel();
     QDialog::done(result);
 }
 
-void OpenReviewWindow()
+void OpenReviewWindow(const Text& firstTorrentLink)
 {
-    QPointer<ReviewWindow> window = new ReviewWindow(MainWindow::instance());
+    QPointer<ReviewWindow> window = new ReviewWindow(Velmora::get().mainWindow());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setModal(true);
-    window->created();
+    window->created(firstTorrentLink);
     window->exec();
 }

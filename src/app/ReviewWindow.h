@@ -3,25 +3,25 @@
 // pixels each, the comment wrapped within its column (its whole first line as
 // the row's tooltip).
 //
-// "豆瓣评论" of DetailWindow opens it modally (OpenReviewWindow); its creation
-// places it at MainWindow's left + 70 and top + 120 and starts the review
-// loader on a worker, whose cancel token ReviewThread keeps. A load that ends
+// "豆瓣评论" of DetailWindow opens it modally (OpenReviewWindow) for the film
+// the detail window shows; its creation places it at MainWindow's left + 70
+// and top + 120 and starts its review run (ReviewRun.h). A load that ends
 // without a comment tells why in grey inside the empty list; no notice.
 //
-// Closing it in any way — "关闭", Esc, the window manager — cancels
-// ReviewThread: the loader's request in flight ends at once, the window closes
-// without waiting for it, and no row is added afterwards. Window thread only.
+// Closing it in any way — "关闭", Esc, the window manager — cancels its run:
+// the loader's request in flight ends at once, the window closes without
+// waiting for it, and no row is added afterwards. Window thread only.
 #pragma once
 
-#include "net/InetFetch.h"
+#include "companions/pages/ReviewPages.h"
 
 #include <QDialog>
 
-#include <memory>
 #include <vector>
 
 class QPushButton;
 class ReportList;
+class ReviewRun;
 struct ListColumn;
 
 // The columns of the review list.
@@ -33,11 +33,7 @@ enum ReviewListColumns : int {
 };
 
 // Headers and widths of ReviewListColumns, for creating the list.
-const std::vector<ListColumn>& ReviewListLayout();
-
-// The cancel token of the review loader started last (null before the first
-// opening); each creation of ReviewWindow replaces it. Window thread only.
-extern std::shared_ptr<FetchCancel> ReviewThread;
+std::vector<ListColumn> ReviewListLayout();
 
 class ReviewWindow : public QDialog {
     Q_OBJECT
@@ -45,11 +41,17 @@ public:
     explicit ReviewWindow(QWidget* parent = nullptr);
     ~ReviewWindow() override;
 
-    // The creation steps: the place beside MainWindow, the loader on a worker
-    // (its token into ReviewThread).
-    void created();
+    // The creation steps: the place beside MainWindow, rows of 100 pixels, the
+    // loader for the film whose first torrent link is `firstTorrentLink`
+    // (LoadedFilm) on a worker.
+    void created(const Text& firstTorrentLink);
 
     ReportList* list() const { return list_; }  // 超级列表框1
+    // True while its loader runs.
+    bool loading() const;
+    // Appends the loader's comments, each its row with its comment as tooltip.
+    // False when the list's row limit left some out (the list says so).
+    bool appendReviews(const std::vector<ReviewRow>& rows);
 
     // Every way of closing ends here: the loader is stopped first.
     void done(int result) override;
@@ -59,8 +61,9 @@ private:
 
     ReportList* list_ = nullptr;
     QPushButton* close_ = nullptr;
-    std::shared_ptr<FetchCancel> loader_;
+    ReviewRun* loader_ = nullptr;
 };
 
-// Window thread. Opens a new ReviewWindow modally and returns once it closed.
-void OpenReviewWindow();
+// Window thread. Opens a new ReviewWindow modally for the film whose first
+// torrent link is `firstTorrentLink` and returns once it closed.
+void OpenReviewWindow(const Text& firstTorrentLink);

@@ -2,64 +2,30 @@
 
 #include "app/ReportList.h"
 
-#include <QPointer>
+#include <algorithm>
 
-#include <memory>
-#include <vector>
-
-namespace {
-
-struct HookedWindow {
-    QPointer<QWidget> window;
-};
-
-std::unique_ptr<std::vector<HookedWindow>> g_registry = std::make_unique<std::vector<HookedWindow>>();
-int g_rowHeight = 0;
-
-bool IsHooked(const QWidget* window)
-{
-    for (const auto& entry : *g_registry) {
-        if (entry.window && entry.window == window)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-namespace RowHeightHook {
-
-void setRowHeight(ReportList* list, int height)
+void RowHeightHook::setRowHeight(ReportList* list, int height)
 {
     if (!list)
         return;
-    if (!g_registry)
-        g_registry = std::make_unique<std::vector<HookedWindow>>();
     QWidget* window = list->window();
-    if (!IsHooked(window))
-        g_registry->push_back({window});
-    g_rowHeight = height;
+    const bool hooked = std::any_of(hooked_.begin(), hooked_.end(),
+                                    [window](const QPointer<QWidget>& entry) { return entry && entry == window; });
+    if (!hooked)
+        hooked_.emplace_back(window);
+    rowHeight_ = height;
     list->setRowHeight(height);
 }
 
-int rowHeight()
-{
-    return g_rowHeight;
-}
-
-QList<QWidget*> hookedWindows()
+QList<QWidget*> RowHeightHook::hookedWindows() const
 {
     QList<QWidget*> windows;
-    if (g_registry) {
-        for (const auto& entry : *g_registry)
-            windows << entry.window.data();
-    }
+    for (const auto& entry : hooked_)
+        windows << entry.data();
     return windows;
 }
 
-void releaseRegistry()
+void RowHeightHook::releaseRegistry()
 {
-    g_registry.reset();
+    std::vector<QPointer<QWidget>>().swap(hooked_);
 }
-
-} // namespace RowHeightHook

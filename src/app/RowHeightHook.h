@@ -7,25 +7,33 @@
 // height: one entry per window, appended in the order of hooking, never
 // removed (a window that is gone keeps its entry; a new window gets a new one).
 //
-// Window thread only; workers call it through OnWindowThread.
+// The program has one, kept by the application object
+// (Velmora::rowHeightHook()). Window thread only: runs set heights in their
+// window-thread steps.
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class ReportList;
 
-namespace RowHeightHook {
+class RowHeightHook {
+public:
+    void setRowHeight(ReportList* list, int height);
 
-void setRowHeight(ReportList* list, int height);
+    // The height given by the latest call; 0 before the first.
+    int rowHeight() const { return rowHeight_; }
 
-// The height given by the latest call; 0 before the first.
-int rowHeight();
+    // The hooked windows in order (null where a window is gone).
+    QList<QWidget*> hookedWindows() const;
 
-// The hooked windows in order (null where a window is gone).
-QList<QWidget*> hookedWindows();
+    // Exit routine: releases every entry of the registry.
+    void releaseRegistry();
 
-// Exit routine: releases every entry and the registry itself.
-void releaseRegistry();
-
-} // namespace RowHeightHook
+private:
+    std::vector<QPointer<QWidget>> hooked_;
+    int rowHeight_ = 0;
+};

@@ -4,13 +4,13 @@
 #include "catalogue/RunDirectory.h"
 
 namespace {
-const QString kSection = QStringLiteral("xiazaidakai");
-const QString kKey = QStringLiteral("xiazaidakai");
+QString Section() { return QStringLiteral("xiazaidakai"); }
+QString Key() { return QStringLiteral("xiazaidakai"); }
 }
 
 QString ReadDownloadAndOpen()
 {
-    return ReadIniFile(ConfigFilePath()).values.value(kSection + QLatin1Char('/') + kKey).toString();
+    return ReadIniFile(ConfigFilePath()).values.value(Section() + QLatin1Char('/') + Key()).toString();
 }
 
 bool DownloadAndOpenIsOn()
@@ -20,5 +20,5 @@ bool DownloadAndOpenIsOn()
 
 bool WriteDownloadAndOpen(bool on, QString& error)
 {
-    return WriteIniValue(ConfigFilePath(), kSection, kKey, on ? QStringLiteral("1") : QStringLiteral("0"), error);
+    return WriteIniValue(ConfigFilePath(), Section(), Key(), on ? QStringLiteral("1") : QStringLiteral("0"), error);
 }

@@ -5,8 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
-#include "app/WindowThread.h"
-#include "app/Workers.h"
+#include "app/WindowRun.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/SiteSearch.h"
 
@@ -16,102 +15,107 @@ namespace {
 
 constexpr int kSearchPage = 2;
 
-RunSlot g_search;
-std::shared_ptr<FetchCancel> g_running;  // window thread only
-
+// The search's side, on the worker: every page's rows and progress go to the
+// window thread as steps of the run.
 class SearchInWindow : public SiteSearchPort {
 public:
-    SearchInWindow(QPointer<MainWindow> window, uint64_t run) : window_(std::move(window)), run_(run) {}
-
-    Text searchText() override
+    SearchInWindow(const RunContext& run, WindowRun* search, MainWindow* window, int rowLimit,
+                   std::optional<QString>* nothingFound, Text text)
+        : run_(run), search_(search), window_(window), rowLimit_(static_cast<size_t>(rowLimit)),
+          nothingFound_(nothingFound), text_(std::move(text))
     {
-        return OnWindowThread(window_, [](MainWindow* w) { return FromQString(w->searchBox()->text()); });
     }
+
+    Text searchText() override { return text_; }
 
     bool begin(int pages) override
     {
-        return OnWindowThread(window_, [&](MainWindow* w) {
-            if (!g_search.isCurrent(run_))
-                return false;
+        MainWindow* w = window_;
+        return run_.post([w, pages] {
             ReportList* list = w->filmList(kSearchPage);
             list->deleteAllRows();
             list->setEmptyText({});
             w->setSearchProgress(0, pages);
-            return true;
         });
     }
 
     bool addRows(int pageNo, int pages, const std::vector<FilmRow>& rows) override
     {
-        if (WorkerCancelled())
-            return false;
-        const RowWrite written =
-            rows.empty() ? RowWrite::Written : AppendFilmRows(window_, kSearchPage, g_search, run_, rows);
-        if (written == RowWrite::Full) {
-            // The list is full and says so; the pages still to come are not fetched.
-            OnWindowThread(window_, [&](MainWindow* w) {
-                if (g_search.isCurrent(run_))
-                    w->setSearchProgress(0, 0);
-            });
-            return false;
-        }
-        if (written != RowWrite::Written)
-            return false;
-        return OnWindowThread(window_, [&](MainWindow* w) {
-            if (!g_search.isCurrent(run_))
-                return false;
+        MainWindow* w = window_;
+        WindowRun* search = search_;
+        const bool posted = run_.post([w, search, pageNo, pages, rows] {
+            if (!rows.empty() && AppendFilmRows(w->filmList(kSearchPage), rows) == RowWrite::Full) {
+                // The list is full and says so: the run ends here, its
+                // requests in flight with it, and leaves no progress behind.
+                w->setSearchProgress(0, 0);
+                search->cancel();
+                return;
+            }
             w->setSearchProgress(pageNo, pages);
-            return true;
         });
+        // The list was emptied when the search began: once the rows sent to
+        // it pass its limit it is full, and the pages still to come are not
+        // fetched, without waiting for the step that finds it so.
+        rowsSent_ += rows.size();
+        return posted && rowsSent_ <= rowLimit_;
     }
 
     void finished(bool foundAny, const LoadFailure& why, const Text& text) override
     {
-        const QString reason = ToQString(DescribeLoadFailure(why));
-        if (WorkerCancelled())
-            return;
-        // The check and the notice are one step on the window thread: a newer
-        // search that starts meanwhile cannot slip in between them.
-        ShowNothingFoundNotice(
-            [&] {
-                MainWindow* w = window_.data();
-                if (!w || !g_search.isCurrent(run_))
-                    return false;
-                w->setSearchProgress(0, 0);
-                ReportList* list = w->filmList(kSearchPage);
-                if (list->rowCount() > 0 || foundAny)
-                    return false;
-                list->setEmptyText(reason);
-                return true;
-            },
-            ToQString(text));
+        MainWindow* w = window_;
+        std::optional<QString>* nothingFound = nothingFound_;
+        run_.post([w, nothingFound, foundAny, reason = ToQString(DescribeLoadFailure(why)), text = ToQString(text)] {
+            w->setSearchProgress(0, 0);
+            ReportList* list = w->filmList(kSearchPage);
+            if (list->rowCount() > 0 || foundAny)
+                return;
+            list->setEmptyText(reason);
+            *nothingFound = text;  // the notice follows once the run has ended
+        });
     }
 
 private:
-    QPointer<MainWindow> window_;
-    uint64_t run_;
+    RunContext run_;
+    WindowRun* search_;  // touched only in the steps, which run while it exists
+    MainWindow* window_;
+    size_t rowLimit_;
+    size_t rowsSent_ = 0;
+    std::optional<QString>* nothingFound_;
+    Text text_;
 };
 
 } // namespace
 
-void StartSiteSearch()
+SiteSearchRun::SiteSearchRun(MainWindow* window) : QObject(window), window_(window), run_(new WindowRun(this))
 {
+    connect(run_, &WindowRun::ended, this, &SiteSearchRun::ended);
+}
+
+void SiteSearchRun::start()
+{
+    nothingFound_.reset();
     // Sites that cannot be used: no request, the reason where the rows would be.
     if (const QString problem = SiteConfigProblem(); !problem.isEmpty()) {
-        if (MainWindow* window = MainWindow::instance()) {
-            ReportList* list = window->filmList(kSearchPage);
-            list->deleteAllRows();
-            list->setEmptyText(problem);
-        }
+        run_->cancel();
+        ReportList* list = window_->filmList(kSearchPage);
+        list->deleteAllRows();
+        list->setEmptyText(problem);
         return;
     }
-    const uint64_t run = g_search.begin();
-    if (g_running)
-        g_running->cancel();
-    g_running = StartWorker([window = QPointer<MainWindow>(MainWindow::instance()), run, host = CatalogueHost()] {
-        SearchInWindow port(window, run);
+    // A run that ends early (superseded, cancelled) leaves the progress to
+    // the run that replaced it.
+    run_->start([search = run_, window = window_, rowLimit = window_->filmList(kSearchPage)->rowLimit(),
+                 nothingFound = &nothingFound_, host = CatalogueHost(),
+                 text = FromQString(window_->searchBox()->text())](const RunContext& run) {
+        SearchInWindow port(run, search, window, rowLimit, nothingFound, text);
         SiteSearch(host, port);
-        // A run that ended early (superseded, cancelled) leaves the progress
-        // to the run that replaced it.
     });
+}
+
+void SiteSearchRun::ended()
+{
+    if (!nothingFound_)
+        return;
+    const QString text = *std::exchange(nothingFound_, std::nullopt);
+    ShowNothingFoundNotice(text);
 }

@@ -1,47 +1,35 @@
 // SubtitleWindow: the subtitles the subtitle site offers for the film selected
 // in MainWindow, and the download of the one the user picks as an archive.
 //
-// At most one is loaded. "下载字幕" of DetailWindow opens it (OpenSubtitleWindow);
-// its creation gives the list 25-pixel rows, places it at MainWindow's left +
-// 100 and top + 200 (MainWindow keeps it there) and starts the search on a
-// worker. The rows are numbered as they are appended: number, title as the
-// site writes it, hidden page id, download count. A search without results
-// shows notice 4, the list then tells why in grey.
+// At most one is loaded (Velmora::subtitleWindow()). "下载字幕" of
+// DetailWindow opens it (OpenSubtitleWindow); its creation gives the list
+// 25-pixel rows, places it at MainWindow's left + 100 and top + 200
+// (MainWindow keeps it there) and starts the search (SubtitleSearchRun.h).
 //
 // A double click on the list, Enter on it or "下载选中" downloads the selected
-// subtitle: an empty list does nothing; rows without a selection give notice 3.
-// The download runs on a worker while the window stays responsive, and only
-// one at a time (the button is disabled meanwhile; further clicks do nothing).
-// It reads the subtitle's page; a page that fails or has no download link
-// gives notice 9 before any dialog. Otherwise the window's file dialog
-// 通用对话框1 (save style, filter "压缩文件(*.rar)", default suffix "rar")
-// proposes the row's title as a safe file name (ProposedSubtitleFileName) in
-// the desktop folder (SaveFolder); on confirmation the archive is fetched and
-// written completely or not at all, under the name confirmed with the
-// extension of the archive's real type (RAR, ZIP or 7z by its first bytes;
-// when that name is taken, the dialog asks again): an answer that is not an
-// archive gives notice 9 and a failed write notice 8, each leaving every file
-// as it was.
+// subtitle (SubtitleDownloadRun.h) while the window stays responsive, one at a
+// time: the button is disabled meanwhile and further clicks do nothing.
 //
 // Closing the window (its button or the window manager) deletes it and ends
 // its search and download at once; a search or download ended that way shows
-// no notice and writes nothing. Window thread only.
+// no notice and writes nothing. The runs are its own. Window thread only.
 #pragma once
 
 #include "companions/pages/SubtitlePages.h"
-#include "net/InetFetch.h"
 #include "text/Text.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 class QLabel;
 class QPushButton;
 class ReportList;
+class SubtitleDownloadRun;
+class SubtitleSearchRun;
 struct ListColumn;
 
 // The columns of the subtitle list.
@@ -53,16 +41,17 @@ enum SubtitleListColumns : int {
 };
 
 // Headers and widths of SubtitleListColumns, for creating the list.
-const std::vector<ListColumn>& SubtitleListLayout();
+std::vector<ListColumn> SubtitleListLayout();
+
+// The archives a subtitle comes in ("rar", "zip", "7z"); the dialog takes a
+// name ending in any of them.
+QStringList SubtitleArchiveSuffixes();
 
 class SubtitleWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SubtitleWindow(QWidget* parent = nullptr);
     ~SubtitleWindow() override;
-
-    // The loaded SubtitleWindow, or null.
-    static SubtitleWindow* loaded();
 
     // The creation steps: row height 25, the place beside MainWindow, the
     // search for the title selected on MainWindow's current page now.
@@ -73,7 +62,7 @@ public:
     // gave them; none when no row is selected.
     std::optional<SubtitleRow> selectedSubtitle() const;
     QPushButton* downloadButton() const { return download_; }   // 超级按钮_下载字幕
-    bool downloading() const { return downloadRunning_ != nullptr; }
+    bool downloading() const;
 
     // Asks in the window's file dialog, modally, where an archive goes,
     // proposing `fileName` in `folder`: an archive of any type before its
@@ -91,14 +80,13 @@ protected:
 
 private:
     void buildLayout();
-    void downloadEnded();
 
     ReportList* list_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* download_ = nullptr;
     QPushButton* close_ = nullptr;
-    std::shared_ptr<FetchCancel> search_;
-    std::shared_ptr<FetchCancel> downloadRunning_;
+    SubtitleSearchRun* searchRun_ = nullptr;
+    SubtitleDownloadRun* downloadRun_ = nullptr;
 };
 
 // Window thread. Opens the subtitle window (not modal) for the film selected

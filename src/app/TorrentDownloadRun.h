@@ -3,8 +3,8 @@
 // the user names in the window's file dialog and, when the setting "下载并打开"
 // reads "1", opens the saved file with the desktop's handler for it.
 //
-// A run (always on a worker; the dialog and notices are shown on the window
-// thread while the worker waits, so the windows never freeze):
+// The command, on the window thread:
+//  - while a download runs: does nothing (one download at a time);
 //  - an empty torrent list: returns silently;
 //  - rows but none selected: notice 6 (modal), nothing else;
 //  - the dialog proposes the film title selected on MainWindow's current page
@@ -12,40 +12,53 @@
 //    in the user's desktop folder (SaveFolder); the name the user confirms
 //    always ends in ".torrent" (AskFileToSave); cancelled: nothing is sent;
 //  - the selected row is read again (none any more: notice 6) and its id and
-//    uhash are posted as they stand;
+//    uhash, with the chosen path, go to a run on a worker.
+// The run posts them as they stand and writes the answer; once it has ended,
+// on the window thread:
 //  - an answer that is not a torrent file (a failed request, an error page)
-//    never touches the chosen file: notice 7 (modal);
+//    never touched the chosen file: notice 7 (modal) with the reason;
 //  - the file is written completely or not at all, an existing file replaced
-//    only by a complete new one; a file that cannot be written: notice 8
-//    (modal), nothing opened.
-// One download runs at a time: starting one while another runs does nothing.
-// Closing the window cancels the running download's request.
+//    only by a complete new one; a file that could not be written: notice 8
+//    (modal), nothing opened;
+//  - else the saved file is opened when the setting says so.
+// Closing the window cancels the running download's request; no notice follows.
 #pragma once
 
 #include "text/Text.h"
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
-
 class DetailWindow;
+class WindowRun;
 
-// Window thread (the button "下载BT", a double click or Enter on the torrent
-// list). Starts a run on a worker thread unless one is running.
-void StartTorrentDownload();
+// Owned by DetailWindow. Window thread only.
+class TorrentDownloadRun : public QObject {
+    Q_OBJECT
+public:
+    explicit TorrentDownloadRun(DetailWindow* window);
 
-// Window thread. True while a download runs.
-bool TorrentDownloadRunning();
+    // The command ("下载BT", a double click or Enter on the torrent list).
+    void start();
+    // True while a download's request or file write is under way.
+    bool running() const;
+    // Ends the running request at once (the window is closing); nothing follows.
+    void cancel();
 
-// Window thread. Cancels the running download's request (its window is closing).
-void StopTorrentDownload();
+private:
+    void ended();
+
+    // What the newest run came to; written by its last step.
+    enum class Outcome { None, Saved, DownloadFailed, SaveFailed };
+
+    DetailWindow* window_;
+    WindowRun* run_;
+    Outcome outcome_ = Outcome::None;
+    QString reason_;  // why the download failed
+    QString path_;    // the file the run writes
+};
 
 // The name the dialog proposes for a film title: the title as the list shows
 // it, markup removed, made a safe name that ends in ".torrent" (FileNameOfTitle);
 // empty when the title leaves no name.
 QString ProposedTorrentFileName(const Text& filmTitle);
-
-// Tests: replaces what opens a saved file (normally the desktop's default
-// handler); called on the window thread with the saved file's path. An empty
-// function restores the default.
-void SetFileOpenerForTests(std::function<void(const QString&)> opener);

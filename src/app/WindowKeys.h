@@ -14,10 +14,10 @@
 class QWidget;
 
 namespace keys {
-inline const QKeySequence kSearch{Qt::CTRL | Qt::Key_F};
-inline const QKeySequence kRefresh{Qt::Key_F5};
-inline const QKeySequence kClose{Qt::Key_Escape};
-inline const QKeySequence kQuit{Qt::CTRL | Qt::Key_Q};
+inline constexpr QKeyCombination kSearch{Qt::CTRL | Qt::Key_F};
+inline constexpr QKeyCombination kRefresh{Qt::Key_F5};
+inline constexpr QKeyCombination kClose{Qt::Key_Escape};
+inline constexpr QKeyCombination kQuit{Qt::CTRL | Qt::Key_Q};
 }
 
 // Esc anywhere in `window` closes it as its close button does (closeEvent

@@ -1,13 +1,21 @@
 #include "app/WindowRun.h"
 
-#include "app/Workers.h"
+#include "app/Velmora.h"
 #include "catalogue/LoaderCancel.h"
+
+#include <QPointer>
 
 #include <atomic>
 #include <deque>
 #include <mutex>
 
 namespace window_run {
+
+// The worker of one or more runs started together. Window thread only.
+struct Job {
+    std::shared_ptr<FetchCancel> token;
+    size_t current = 0;  // runs of this worker not yet superseded or cancelled
+};
 
 // What a run's worker and its window share. The steps cross threads under
 // `lock` only, and the worker wakes the window with a call that carries no
@@ -19,7 +27,7 @@ struct State {
     bool workerEnded = false;                 // guarded by `lock`
     WindowRun* run = nullptr;                 // guarded by `lock`; null once superseded or gone
     std::atomic<bool> current{true};
-    std::shared_ptr<FetchCancel> token;  // window thread only
+    std::shared_ptr<Job> job;  // window thread only
 };
 
 } // namespace window_run
@@ -63,13 +71,32 @@ WindowRun::~WindowRun()
 
 void WindowRun::start(std::function<void(const RunContext&)> routine)
 {
-    cancel();
-    auto state = std::make_shared<window_run::State>();
-    state->run = this;
-    newest_ = state;
-    state->token = StartWorker([state, routine = std::move(routine)] {
-        routine(RunContext(state));
-        Queue(*state, nullptr);
+    startTogether({this}, [routine = std::move(routine)](const std::vector<RunContext>& contexts) {
+        routine(contexts.front());
+    });
+}
+
+void WindowRun::startTogether(const std::vector<WindowRun*>& runs,
+                              std::function<void(const std::vector<RunContext>&)> routine)
+{
+    auto job = std::make_shared<window_run::Job>();
+    std::vector<std::shared_ptr<window_run::State>> states;
+    for (WindowRun* run : runs) {
+        run->cancel();
+        auto state = std::make_shared<window_run::State>();
+        state->run = run;
+        state->job = job;
+        run->newest_ = state;
+        states.push_back(std::move(state));
+    }
+    job->current = states.size();
+    job->token = Velmora::get().workers().start([states, routine = std::move(routine)] {
+        std::vector<RunContext> contexts;
+        for (const auto& state : states)
+            contexts.push_back(RunContext(state));
+        routine(contexts);
+        for (const auto& state : states)
+            Queue(*state, nullptr);
     });
 }
 
@@ -83,36 +110,47 @@ void WindowRun::cancel()
         newest_->steps.clear();
     }
     newest_->current = false;
-    if (newest_->token)
-        newest_->token->cancel();
+    window_run::Job& job = *newest_->job;
+    // The worker's request serves other runs still current; it ends with the last.
+    if (--job.current == 0 && job.token)
+        job.token->cancel();
     newest_.reset();
 }
 
 void WindowRun::drain()
 {
-    const std::shared_ptr<window_run::State> state = newest_;
-    if (!state)
+    // A step of ours is in a nested event loop: the outer drain takes the
+    // steps posted meanwhile once that step returned, so the order holds.
+    if (draining_)
         return;
-    std::deque<std::function<void()>> steps;
-    bool workerEnded = false;
-    {
-        std::lock_guard lock(state->lock);
-        steps.swap(state->steps);
-        workerEnded = state->workerEnded;
-    }
-    for (auto& step : steps) {
-        if (newest_ != state)  // a step started a newer run or cancelled this one
-            return;
-        step();
-    }
-    if (workerEnded && newest_ == state) {
+    const QPointer<WindowRun> self(this);
+    draining_ = true;
+    while (const std::shared_ptr<window_run::State> state = newest_) {
+        std::deque<std::function<void()>> steps;
+        bool over = false;
         {
             std::lock_guard lock(state->lock);
-            if (!state->steps.empty())
-                return;  // posted after we took the queue: the next drain ends the run
-            state->run = nullptr;
+            steps.swap(state->steps);
+            if (steps.empty() && state->workerEnded) {
+                state->run = nullptr;
+                over = true;
+            }
         }
-        newest_.reset();
-        emit ended();
+        if (over) {
+            newest_.reset();
+            draining_ = false;
+            emit ended();
+            return;
+        }
+        if (steps.empty())
+            break;
+        for (auto& step : steps) {
+            if (newest_ != state)  // a step started a newer run or cancelled this one
+                break;
+            step();
+            if (!self)  // a step took the window, and this run object, along
+                return;
+        }
     }
+    draining_ = false;
 }

@@ -1,46 +1,33 @@
 #include "app/Workers.h"
 
-#include "app/WindowThread.h"
-#include "catalogue/LoaderCancel.h"
+#include "app/Velmora.h"
 
 #include <chrono>
-#include <list>
-#include <mutex>
-#include <thread>
 
-namespace {
-
-struct Worker {
-    std::thread thread;
-    std::shared_ptr<FetchCancel> token;
-    std::shared_ptr<std::atomic<bool>> finished;
-};
-
-std::mutex g_lock;
-std::list<Worker> g_workers;
-
-// Joins the workers that have ended. Caller holds g_lock.
-void ReapFinished()
+WorkerPool::~WorkerPool()
 {
-    for (auto it = g_workers.begin(); it != g_workers.end();) {
+    stopAll();
+}
+
+void WorkerPool::reapFinished()
+{
+    for (auto it = workers_.begin(); it != workers_.end();) {
         if (*it->finished) {
             it->thread.join();
-            it = g_workers.erase(it);
+            it = workers_.erase(it);
         } else {
             ++it;
         }
     }
 }
 
-} // namespace
-
-std::shared_ptr<FetchCancel> StartWorker(std::function<void()> routine)
+std::shared_ptr<FetchCancel> WorkerPool::start(std::function<void()> routine)
 {
     auto token = std::make_shared<FetchCancel>();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard lock(g_lock);
-    ReapFinished();
-    if (WindowShutdownBegun()) {
+    std::lock_guard lock(lock_);
+    reapFinished();
+    if (stopped_) {
         token->cancel();
         return token;
     }
@@ -51,31 +38,26 @@ std::shared_ptr<FetchCancel> StartWorker(std::function<void()> routine)
         }
         *finished = true;
     });
-    g_workers.push_back({std::move(thread), token, finished});
+    workers_.push_back({std::move(thread), token, finished});
     return token;
 }
 
-bool WorkerCancelled()
+int WorkerPool::running() const
 {
-    return LoaderCancelled();
-}
-
-int RunningWorkerCount()
-{
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(lock_);
     int running = 0;
-    for (const auto& w : g_workers)
+    for (const auto& w : workers_)
         running += *w.finished ? 0 : 1;
     return running;
 }
 
-bool StopAllWorkers(int graceMs)
+bool WorkerPool::stopAll(int graceMs)
 {
-    BeginWindowShutdown();
     std::list<Worker> workers;
     {
-        std::lock_guard lock(g_lock);
-        workers.swap(g_workers);
+        std::lock_guard lock(lock_);
+        stopped_ = true;
+        workers.swap(workers_);
     }
     for (auto& w : workers)
         w.token->cancel();
@@ -93,4 +75,14 @@ bool StopAllWorkers(int graceMs)
         }
     }
     return allEnded;
+}
+
+int RunningWorkerCount()
+{
+    return Velmora::get().workers().running();
+}
+
+bool StopAllWorkers(int graceMs)
+{
+    return Velmora::get().workers().stopAll(graceMs);
 }

@@ -1,29 +1,59 @@
 // Worker threads of the program's loaders.
 //
-// Every event that asks for long work starts a worker with StartWorker. The
-// worker runs with its own FetchCancel bound to its thread, so cancelling the
-// returned token ends the worker's request in flight at once; the routine then
-// sees empty pages and WorkerCancelled() and winds down.
+// WindowRun starts every worker through the pool of the application object
+// (Velmora::workers()). A worker runs with its own FetchCancel bound to its
+// thread, so cancelling the returned token ends the worker's request in flight
+// at once; the routine then sees empty pages and LoaderCancelled() and winds
+// down. No worker waits on the window thread.
 //
-// At program exit StopAllWorkers releases workers that wait on the window
-// thread, cancels every request and waits for all workers to end.
+// At program exit stopAll cancels every request and waits for all workers to
+// end; from then on no worker starts.
 #pragma once
 
 #include "net/InetFetch.h"
 
+#include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <thread>
 
-// Window thread or worker. Starts `routine` on a new thread.
-std::shared_ptr<FetchCancel> StartWorker(std::function<void()> routine);
+class WorkerPool {
+public:
+    WorkerPool() = default;
+    // Waits for the workers as stopAll does.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
-// Inside a worker: true once its token was cancelled.
-bool WorkerCancelled();
+    // Window thread or worker. Starts `routine` on a new thread; once stopAll
+    // began, starts nothing and returns a token already cancelled.
+    std::shared_ptr<FetchCancel> start(std::function<void()> routine);
 
-// Number of workers still running (for tests and diagnostics).
+    // Number of workers still running (for tests and diagnostics). Any thread.
+    int running() const;
+
+    // Window thread, at exit. Cancels every worker's request and returns when
+    // every worker has ended, or after `graceMs` when one does not (it is left
+    // to end with the process). True when all ended.
+    bool stopAll(int graceMs = 5000);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<FetchCancel> token;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    void reapFinished();  // caller holds lock_
+
+    mutable std::mutex lock_;
+    std::list<Worker> workers_;  // guarded by lock_
+    bool stopped_ = false;       // guarded by lock_
+};
+
+// The application object's pool, for tests and benchmarks: RunningWorkerCount
+// counts its running workers, StopAllWorkers stops them (WorkerPool::stopAll).
+// Window thread.
 int RunningWorkerCount();
-
-// Window thread, at exit. Returns when every worker has ended, or after
-// `graceMs` when one does not (the caller then ends the process regardless).
-// True when all ended.
 bool StopAllWorkers(int graceMs = 5000);

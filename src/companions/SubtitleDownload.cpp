@@ -14,30 +14,45 @@ bool RunCancelled()
 
 } // namespace
 
+SubtitleArchiveLink FindSubtitleArchive(const Text& subtitleHost, const Text& pageId)
+{
+    FetchReport report;
+    const Bytes page = InetFetchReported(SubtitlePageUrl(subtitleHost, pageId), report);
+    const RegexLimitWatch patterns;
+    const Text tail = report.ok() ? ParseSubtitleDownloadLink(Utf8ToAnsi(page)) : Text();
+    if (tail.empty())
+        return {{}, PageFailure(report, page, patterns.anyRunStopped())};
+    return {tail, LoadFailure::none()};
+}
+
+SubtitleArchiveFetch FetchSubtitleArchive(const Text& subtitleHost, const Text& tail)
+{
+    FetchReport report;
+    Bytes archive = InetFetchReported(SubtitleArchiveUrl(subtitleHost, tail), report, kGet, {}, kFileLimit);
+    if (!report.ok() || !IsSubtitleArchive(archive))
+        return {{}, PageFailure(report, archive)};
+    return {std::move(archive), LoadFailure::none()};
+}
+
 void SubtitleDownload(const Text& subtitleHost, const Text& pageId, SubtitleDownloadPort& port)
 {
-    FetchReport pageReport;
-    const Bytes pageBody = InetFetchReported(SubtitlePageUrl(subtitleHost, pageId), pageReport);
+    const SubtitleArchiveLink link = FindSubtitleArchive(subtitleHost, pageId);
     if (RunCancelled())
         return;
-    const RegexLimitWatch patterns;
-    const Text tail = pageReport.ok() ? ParseSubtitleDownloadLink(Utf8ToAnsi(pageBody)) : Text();
-    if (tail.empty()) {
-        port.failed(PageFailure(pageReport, pageBody, patterns.anyRunStopped()));
+    if (link.tail.empty()) {
+        port.failed(link.failure);
         return;
     }
 
     if (!port.chooseTarget() || RunCancelled())
         return;
 
-    FetchReport archiveReport;
-    const Bytes archive =
-        InetFetchReported(SubtitleArchiveUrl(subtitleHost, tail), archiveReport, kGet, {}, kFileLimit);
+    const SubtitleArchiveFetch fetched = FetchSubtitleArchive(subtitleHost, link.tail);
     if (RunCancelled())
         return;
-    if (!archiveReport.ok() || !IsSubtitleArchive(archive)) {
-        port.failed(PageFailure(archiveReport, archive));
+    if (fetched.archive.empty()) {
+        port.failed(fetched.failure);
         return;
     }
-    port.save(archive);
+    port.save(fetched.archive);
 }

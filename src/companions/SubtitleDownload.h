@@ -42,3 +42,20 @@ public:
 // Any thread. `subtitleHost` is "host" or "host:port"; `pageId` the digits of
 // the subtitle's page (the hidden id of a search result).
 void SubtitleDownload(const Text& subtitleHost, const Text& pageId, SubtitleDownloadPort& port);
+
+// The two halves of SubtitleDownload, for a front end that asks where to save
+// in between without holding a thread on the question: the same requests and
+// the same failures, returned instead of told. Each blocks on its request and
+// is cancelled like SubtitleDownload (the result is then a failure). Any
+// thread.
+struct SubtitleArchiveLink {
+    Text tail;            // the first download link of the page; empty on failure
+    LoadFailure failure;  // why there is none, as failed() before chooseTarget
+};
+SubtitleArchiveLink FindSubtitleArchive(const Text& subtitleHost, const Text& pageId);
+
+struct SubtitleArchiveFetch {
+    Bytes archive;        // complete and recognised as an archive; empty on failure
+    LoadFailure failure;  // why there is none, as failed() after chooseTarget
+};
+SubtitleArchiveFetch FetchSubtitleArchive(const Text& subtitleHost, const Text& tail);

@@ -1,7 +1,6 @@
 // The detail window as a user meets it: layout, accessible names, tab order,
 // the "下载并打开" setting in config.ini, the subtitle check, closing and
 // reopening beside MainWindow.
-#include "app/Companions.h"
 #include "app/DetailWindow.h"
 #include "app/FilmOpener.h"
 #include "app/GbkQt.h"
@@ -9,10 +8,12 @@
 #include "app/ReportList.h"
 #include "catalogue/RunDirectory.h"
 #include "app/SettingsFile.h"
+#include "app/SubtitleWindow.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
+#include "app/Velmora.h"
 #include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "app/ModalAnswers.h"
 
@@ -42,10 +43,9 @@ protected:
     }
     void TearDown() override
     {
-        WaitUntil([] { return RunningWorkerCount() == 0; });
-        delete DetailWindow::loaded();
+        WaitForWorkers();
+        delete Velmora::get().detailWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CurrentFilm::setRegion({});
         SetRunDirectory({});
         SetConfigFileOption({});
     }
@@ -179,7 +179,7 @@ TEST_F(DetailWindowTest, CreationTicksTheBoxOnlyForTheExactSettingOne)
         DetailWindow* window = LoadDetailWindow();
         EXPECT_EQ(window->downloadAndOpen()->isChecked(), c.ticked);
         EXPECT_EQ(DownloadAndOpenIsOn(), c.ticked);
-        WaitUntil([] { return RunningWorkerCount() == 0; });
+        WaitForWorkers();
         delete window;
     }
 }
@@ -239,11 +239,13 @@ TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
         {"美国", false}, {"德国", false}, {"意大利", false}, {"印度", false}, {"法国", false},
         {"中国大陆", true}, {"", true}, {"法国 ", true}, {"美国|法国", true}, {"英国", true},
     };
-    DetailWindow* window = LoadDetailWindow();
+    // Without its creation steps: no run replaces the film the test sets.
+    auto* window = new DetailWindow;
+    window->show();
     auto* button = Control<QPushButton>(window, "超级按钮_下载字幕");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.region);
-        CurrentFilm::setRegion(Gbk(c.region));
+        window->setLoadedFilm({"/download.php?id=1&uhash=a", Gbk(c.region)});
         EXPECT_EQ(RegionHasSubtitles(Gbk(c.region)), !c.notice);
 
         NoticeSeen seen;
@@ -254,8 +256,8 @@ TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
         QTest::mouseClick(button, Qt::LeftButton);
         // The subtitle window opened for the five regions searches a site that
         // is not there; closing it at once ends that search without its notice.
-        EXPECT_EQ(LoadedSubtitleWindow() != nullptr, !c.notice);
-        if (QWidget* subtitles = LoadedSubtitleWindow())
+        EXPECT_EQ(Velmora::get().subtitleWindow() != nullptr, !c.notice);
+        if (QWidget* subtitles = Velmora::get().subtitleWindow())
             subtitles->close();
         EXPECT_EQ(answers.unexpected(), 0);
         EXPECT_TRUE(answers.done());
@@ -273,18 +275,18 @@ TEST_F(DetailWindowTest, CloseButtonEndsOnlyThisWindowAndTheNextFilmOpensANewOne
     main.move(120, 60);
 
     OpenFilm();
-    QPointer<DetailWindow> first = DetailWindow::loaded();
+    QPointer<DetailWindow> first = Velmora::get().detailWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->pos(), QPoint(120 + main.frameGeometry().width(), 60));
-    EXPECT_EQ(LoadedDetailWindow(), first.data());
+    EXPECT_EQ(Velmora::get().detailWindow(), first.data());
 
     // Opening again while it is loaded reuses it in place.
     OpenFilm();
-    EXPECT_EQ(DetailWindow::loaded(), first.data());
+    EXPECT_EQ(Velmora::get().detailWindow(), first.data());
 
     QTest::mouseClick(Control<QPushButton>(first, "按钮_结束"), Qt::LeftButton);
-    EXPECT_EQ(DetailWindow::loaded(), nullptr);
+    EXPECT_EQ(Velmora::get().detailWindow(), nullptr);
     EXPECT_TRUE(WaitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return first.isNull();
@@ -293,7 +295,7 @@ TEST_F(DetailWindowTest, CloseButtonEndsOnlyThisWindowAndTheNextFilmOpensANewOne
 
     main.move(80, 40);
     OpenFilm();
-    DetailWindow* second = DetailWindow::loaded();
+    DetailWindow* second = Velmora::get().detailWindow();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->pos(), QPoint(80 + main.frameGeometry().width(), 40));
 

@@ -3,10 +3,12 @@
 // the program's own notices unchanged.
 #include "app/DetailWindow.h"
 #include "app/MainWindow.h"
+#include "app/ModalAnswers.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
 #include "catalogue/SiteConfig.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/LoopbackServer.h"
 
@@ -47,7 +49,7 @@ protected:
         });
         server.start();
     }
-    void TearDown() override { EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; })); }
+    void TearDown() override { EXPECT_TRUE(WaitForWorkers()); }
 
     void useHost(const std::string& host) { SetSiteHosts({host, host, host}); }
 
@@ -83,7 +85,7 @@ TEST_F(FailureReasonTest, EmptyHomeListsSayWhyAndHowToRetry)
             EXPECT_TRUE(text.contains(QStringLiteral("右键「刷新列表」重试")));
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no new dialog
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
     }
 }
 
@@ -133,20 +135,40 @@ TEST_F(FailureReasonTest, AFailedDetailPageSaysWhyInTheTorrentList)
 
 TEST(NothingFoundNotice, NamesTheSearchThatFoundNothingAndNeverASupersededOne)
 {
+    std::atomic<bool> olderAsked{false};
+    LoopbackServer server;
+    server.server().Get("/s.php", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("q") == "older") {
+            olderAsked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        res.set_content("<p>没有结果</p>", "text/html; charset=utf-8");
+    });
+    server.start();
+    SetSiteHosts({server.host(), server.host(), server.host()});
     MainWindow window;
     window.show();
-    window.searchBox()->setText(QStringLiteral("newer search"));
+    NoticeSeen first, second;
+    ModalAnswers answers;
+    answers.then(AnswerNotice(&first)).then(AnswerNotice(&second));
 
-    EXPECT_FALSE(ShowNothingFoundNotice([] { return false; }, QStringLiteral("older")));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The box changes after the search started: the notice names what was searched.
+    window.searchBox()->setText(QStringLiteral("searched"));
+    window.search();
+    window.searchBox()->setText(QStringLiteral("typed later"));
+    ASSERT_TRUE(WaitUntil([&] { return !first.text.isEmpty(); }));
+    EXPECT_EQ(first.text, QStringLiteral("找不到与<searched>相关的内容"));
 
-    QString shown;
-    OnNextModal([&](QWidget* notice) {
-        shown = static_cast<NoticeWindow*>(notice)->text();
-        static_cast<QDialog*>(notice)->accept();
-    });
-    EXPECT_TRUE(ShowNothingFoundNotice([] { return true; }, QStringLiteral("older")));
-    EXPECT_EQ(shown, QStringLiteral("找不到与<older>相关的内容"));
+    // A newer search supersedes one still waiting for its answer: one notice, the newer one's.
+    window.searchBox()->setText(QStringLiteral("older"));
+    window.search();
+    ASSERT_TRUE(WaitUntil([&] { return olderAsked.load(); }));
+    window.searchBox()->setText(QStringLiteral("newer"));
+    window.search();
+    ASSERT_TRUE(WaitUntil([&] { return !second.text.isEmpty() && RunningWorkerCount() == 0; }));
+    PumpEvents(100);  // anything the older search could still have queued
+    EXPECT_EQ(second.text, QStringLiteral("找不到与<newer>相关的内容"));
+    EXPECT_EQ(answers.unexpected(), 0);
 }
 
 } // namespace

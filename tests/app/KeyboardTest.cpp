@@ -8,8 +8,10 @@
 #include "app/ReportList.h"
 #include "app/ReviewWindow.h"
 #include "app/SubtitleWindow.h"
+#include "app/Velmora.h"
 #include "app/Workers.h"
 #include "catalogue/SiteConfig.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 
 #include <QAction>
@@ -50,9 +52,9 @@ protected:
     }
     void TearDown() override
     {
-        WaitUntil([] { return RunningWorkerCount() == 0; });
-        delete DetailWindow::loaded();
-        delete SubtitleWindow::loaded();
+        WaitForWorkers();
+        delete Velmora::get().detailWindow();
+        delete Velmora::get().subtitleWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
     }
@@ -97,7 +99,7 @@ TEST_F(KeyboardTest, F5RefreshesTheCurrentHomeListOnly)
         QTest::keyClick(main->filmList(c.page), Qt::Key_F5);
         for (int page = 0; page < 3; ++page)
             EXPECT_EQ(main->filmList(page)->rowCount(), page == c.page && c.emptied ? 0 : 2) << page;
-        WaitUntil([] { return RunningWorkerCount() == 0; });
+        WaitForWorkers();
     }
     QAction* refresh = main->popupMenu()->findChild<QAction*>(QStringLiteral("刷新列表"));
     ASSERT_NE(refresh, nullptr);
@@ -138,10 +140,10 @@ TEST_F(KeyboardTest, EscClosesTheDetailAndCompanionWindows)
         EXPECT_FALSE(window && window->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());
-        WaitUntil([] { return RunningWorkerCount() == 0; });
+        WaitForWorkers();
     }
-    EXPECT_EQ(DetailWindow::loaded(), nullptr);
-    EXPECT_EQ(SubtitleWindow::loaded(), nullptr);
+    EXPECT_EQ(Velmora::get().detailWindow(), nullptr);
+    EXPECT_EQ(Velmora::get().subtitleWindow(), nullptr);
     ASSERT_TRUE(Activate(main.get()));
     QTest::keyClick(main->filmList(0), Qt::Key_Escape);
     EXPECT_TRUE(main->isVisible()) << "Esc does not close the main window";
@@ -153,7 +155,12 @@ TEST_F(KeyboardTest, CtrlQEndsTheProgramFromAnyWindow)
     QPointer<DetailWindow> detail = LoadDetailWindow();
     ASSERT_TRUE(Activate(detail));
     QTimer::singleShot(0, [&] { QTest::keyClick(detail->torrentList(), Qt::Key_Q, Qt::ControlModifier); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // The way out when the key does nothing; gone with the test, so that it
+    // never ends a later test's modal window.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 

@@ -8,7 +8,7 @@
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
-#include "app/Workers.h"
+#include "app/WorkerWait.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
     }
@@ -95,7 +95,7 @@ TEST_F(ListLimitTest, AHomeListTakesRowsUpToItsLimit)
     fresh->setRowLimit(100);  // of 340 new ones, 100 do
     main->created();
     ASSERT_TRUE(WaitUntil([&] { return !fresh->noteText().isEmpty(); }));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
 
     EXPECT_EQ(hot->rowCount(), 60);
     EXPECT_TRUE(hot->noteText().isEmpty());
@@ -120,7 +120,7 @@ TEST_F(ListLimitTest, ASearchStopsFetchingPagesOnceItsListIsFull)
     main->searchBox()->setText(QStringLiteral("影片"));
     main->search();
     ASSERT_TRUE(WaitUntil([&] { return !results->noteText().isEmpty(); }));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
 
     EXPECT_EQ(results->rowCount(), 50);
     EXPECT_EQ(results->noteText(), FullNote(50));
@@ -144,7 +144,7 @@ TEST_F(ListLimitTest, AFullTorrentListEndsTheDetailRunBeforeThePoster)
     window->torrentList()->setRowLimit(3);
     window->show();
     window->created();
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
 
     EXPECT_EQ(window->torrentList()->rowCount(), 3);
     EXPECT_EQ(window->torrentList()->cell(2, kTorrentTitle), Gbk("种子3"));

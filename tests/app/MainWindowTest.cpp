@@ -1,20 +1,25 @@
 // The main window as a user meets it: layout, lists, popup menu, search box,
 // refresh rules, notices and docking of the companion windows.
-#include "app/Companions.h"
+#include "app/DetailWindow.h"
 #include "app/MainWindow.h"
 #include "app/Workers.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "catalogue/SiteConfig.h"
+#include "app/SubtitleWindow.h"
 #include "app/TabControl.h"
+#include "app/Velmora.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -178,21 +183,21 @@ TEST_F(MainWindowTest, RefreshEmptiesOnlyTheCurrentHomeListAndNeverTheSearchResu
 
     window->setCurrentPage(2);
     window->refresh();
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(window->filmList(0)->rowCount(), 3);
     EXPECT_EQ(window->filmList(1)->rowCount(), 3);
     EXPECT_EQ(window->filmList(2)->rowCount(), 3);
 
     window->setCurrentPage(1);
     window->refresh();
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(window->filmList(0)->rowCount(), 3);
     EXPECT_EQ(window->filmList(1)->rowCount(), 0);
     EXPECT_EQ(window->filmList(2)->rowCount(), 3);
 
     window->setCurrentPage(0);
     window->refresh();
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(window->filmList(0)->rowCount(), 0);
     EXPECT_EQ(window->filmList(2)->rowCount(), 3);
 }
@@ -206,7 +211,7 @@ TEST_F(MainWindowTest, EmptySearchShowsNoticeOneAndKeepsThePage)
     EXPECT_FALSE(notice->isModal());
     EXPECT_EQ(notice->text(), QStringLiteral("请输入要搜索的片名或导演"));
     EXPECT_EQ(notice->pos(), QPoint(50 + window->frameGeometry().width() - 280, 50 + 100));
-    EXPECT_EQ(NoticeKind.load(), 0);
+    EXPECT_EQ(notice->kind(), kNoticeEmptySearch);
     EXPECT_EQ(window->currentPage(), 1);
 
     QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
@@ -231,27 +236,40 @@ TEST_F(MainWindowTest, SpacesAreASearchTextAndEnterSearchesLikeTheButton)
 
 TEST_F(MainWindowTest, MovingTheWindowKeepsCompanionsDocked)
 {
-    QWidget detail;
-    QWidget subtitle;
-    RegisterDetailWindow(&detail);
-    RegisterSubtitleWindow(&subtitle);
-    detail.show();
-    subtitle.show();
+    // Made without their creation steps: loaded, with no run.
+    auto* detail = new DetailWindow;
+    auto* subtitle = new SubtitleWindow;
+    detail->show();
+    subtitle->show();
+    ASSERT_EQ(Velmora::get().detailWindow(), detail);
+    ASSERT_EQ(Velmora::get().subtitleWindow(), subtitle);
 
     window->move(200, 120);
-    EXPECT_EQ(detail.pos(), QPoint(200 + window->frameGeometry().width(), 120));
-    EXPECT_EQ(subtitle.pos(), QPoint(300, 320));
+    EXPECT_EQ(detail->pos(), QPoint(200 + window->frameGeometry().width(), 120));
+    EXPECT_EQ(subtitle->pos(), QPoint(300, 320));
 
-    RegisterDetailWindow(nullptr);
-    RegisterSubtitleWindow(nullptr);
+    QPointer<DetailWindow> closedDetail = detail;
+    QPointer<SubtitleWindow> closedSubtitle = subtitle;
+    detail->close();
+    subtitle->close();
+    EXPECT_EQ(Velmora::get().detailWindow(), nullptr);
+    EXPECT_EQ(Velmora::get().subtitleWindow(), nullptr);
     window->move(10, 10);  // nothing loaded: nothing to move, no crash
-    EXPECT_EQ(detail.pos(), QPoint(200 + window->frameGeometry().width(), 120));
+    ASSERT_FALSE(closedDetail.isNull());  // closed, its delete still pending: left where it was
+    EXPECT_EQ(closedDetail->pos(), QPoint(200 + window->frameGeometry().width(), 120));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closedDetail.isNull() && closedSubtitle.isNull());
 }
 
 TEST_F(MainWindowTest, CloseButtonEndsTheWindowLoopWithCodeZero)
 {
     QTimer::singleShot(0, [&] { QTest::mouseClick(control<QPushButton>("按钮_结束"), Qt::LeftButton); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // The way out when the key does nothing; gone with the test, so that it
+    // never ends a later test's modal window.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 

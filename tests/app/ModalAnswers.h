@@ -137,9 +137,10 @@ inline ModalAnswers::Handler ConfirmReplace()
     };
 }
 
-// Records a notice's text and modality, then presses "确定".
+// Records a notice's text, reason and modality, then presses "确定".
 struct NoticeSeen {
     QString text;
+    QString reason;  // the failure's reason below the text; empty when none
     bool modal = false;
 };
 inline ModalAnswers::Handler AnswerNotice(NoticeSeen* seen)
@@ -147,6 +148,7 @@ inline ModalAnswers::Handler AnswerNotice(NoticeSeen* seen)
     return [seen](QWidget* modal) {
         if (auto* notice = qobject_cast<NoticeWindow*>(modal)) {
             seen->text = notice->text();
+            seen->reason = notice->reason();
             seen->modal = notice->isModal();
             notice->findChild<QPushButton*>(QStringLiteral("超级按钮1"))->click();
         } else {

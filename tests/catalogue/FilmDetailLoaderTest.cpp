@@ -1,17 +1,17 @@
 // The film detail loader against a loopback catalogue: what the detail window
-// shows for full and sparse pages, the torrent rows, CurrentFilm, the poster,
-// and runs that are superseded or whose window closes.
+// shows for full and sparse pages, the torrent rows, the loaded film's link
+// and region, the poster, and runs that are superseded or whose window closes.
 #include "app/DetailWindow.h"
 #include "app/FilmOpener.h"
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
-#include "app/RowHeightHook.h"
 #include "catalogue/SiteConfig.h"
+#include "app/Velmora.h"
 #include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
 #include "app/FilmDetailRun.h"
 #include "support/CategoryLinks.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -123,8 +123,8 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-        delete DetailWindow::loaded();
+        EXPECT_TRUE(WaitForWorkers());
+        delete Velmora::get().detailWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
     }
@@ -150,8 +150,8 @@ protected:
     DetailWindow* openAndWait()
     {
         OpenFilm();
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-        return DetailWindow::loaded();
+        EXPECT_TRUE(WaitForWorkers());
+        return Velmora::get().detailWindow();
     }
 
     static QStringList Lines(const DetailWindow* w)
@@ -197,10 +197,10 @@ TEST_F(FilmDetailLoaderTest, AFullPageFillsEveryPartOfTheWindow)
     };
     EXPECT_EQ(rows, expectedRows);
     EXPECT_EQ(w->torrentList()->rowHeight(), 25);
-    EXPECT_TRUE(RowHeightHook::hookedWindows().contains(w));
+    EXPECT_TRUE(Velmora::get().rowHeightHook().hookedWindows().contains(w));
 
-    EXPECT_EQ(CurrentFilm::firstTorrentLink(), "/download.php?id=7&uhash=1b20b8cd&ref=home");
-    EXPECT_EQ(CurrentFilm::region(), Gbk("法国"));
+    EXPECT_EQ(w->loadedFilm().firstTorrentLink, "/download.php?id=7&uhash=1b20b8cd&ref=home");
+    EXPECT_EQ(w->loadedFilm().region, Gbk("法国"));
 
     // The poster's address went out as captured, its leading quote included,
     // and still reached the poster.
@@ -210,7 +210,7 @@ TEST_F(FilmDetailLoaderTest, AFullPageFillsEveryPartOfTheWindow)
     EXPECT_TRUE(posterAsked);
 }
 
-TEST_F(FilmDetailLoaderTest, MissingFieldsShowTheirLabelsAloneAndClearCurrentFilm)
+TEST_F(FilmDetailLoaderTest, MissingFieldsShowTheirLabelsAloneAndClearTheLoadedFilm)
 {
     servePage("1", Html(FullFilm(), server.host()));
     FilmPage sparse;
@@ -242,8 +242,8 @@ TEST_F(FilmDetailLoaderTest, MissingFieldsShowTheirLabelsAloneAndClearCurrentFil
     EXPECT_EQ(Lines(w), expected);
     EXPECT_TRUE(w->poster()->pixmap().isNull());  // bytes that are no picture
     EXPECT_EQ(w->torrentList()->rowCount(), 0);
-    EXPECT_EQ(CurrentFilm::firstTorrentLink(), "");
-    EXPECT_EQ(CurrentFilm::region(), "");
+    EXPECT_EQ(w->loadedFilm().firstTorrentLink, "");
+    EXPECT_EQ(w->loadedFilm().region, "");
 }
 
 TEST_F(FilmDetailLoaderTest, NoSelectedFilmLoadsNothingAndAsksNothing)
@@ -261,7 +261,7 @@ TEST_F(FilmDetailLoaderTest, NoSelectedFilmLoadsNothingAndAsksNothing)
     EXPECT_EQ(Lines(w).size(), 7);
     EXPECT_TRUE(w->poster()->pixmap().isNull());
     EXPECT_EQ(w->torrentList()->rowCount(), 0);
-    EXPECT_EQ(CurrentFilm::region(), "");
+    EXPECT_EQ(w->loadedFilm().region, "");
 }
 
 TEST_F(FilmDetailLoaderTest, ANewerFilmSupersedesARunStillLoading)
@@ -280,32 +280,38 @@ TEST_F(FilmDetailLoaderTest, ANewerFilmSupersedesARunStillLoading)
     selectFilm("3");
     DetailWindow* w = openAndWait();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));  // film 1's run has ended too
+    ASSERT_TRUE(WaitForWorkers());  // film 1's run has ended too
 
     EXPECT_EQ(w->titleLine()->text(), QStringLiteral("又名： 星河  港口的信"));
     EXPECT_EQ(ListRows(w->torrentList(), {kTorrentTitle, kTorrentId}), (Rows{{"星河.mkv", "99"}}));
-    EXPECT_EQ(CurrentFilm::region(), Gbk("美国"));
+    EXPECT_EQ(w->loadedFilm().region, Gbk("美国"));
+    EXPECT_EQ(w->loadedFilm().firstTorrentLink, "/download.php?id=99&uhash=ffff");
 }
 
 TEST_F(FilmDetailLoaderTest, ClosingTheWindowEndsItsRunWithoutEffect)
 {
     servePage("1", Html(FullFilm(), server.host()));
     slowFilm = 1;
-    CurrentFilm::setRegion(Gbk("德国"));
-    CurrentFilm::setFirstTorrentLink("/old");
 
     selectFilm("1");
     OpenFilm();
-    QPointer<DetailWindow> w = DetailWindow::loaded();
+    QPointer<DetailWindow> w = Velmora::get().detailWindow();
     ASSERT_NE(w, nullptr);
+    // Anything written into the window once it closed, until it is gone.
+    int writesAfterClose = 0;
+    bool closed = false;
+    QObject::connect(w->detailText(), &QPlainTextEdit::textChanged, [&] { writesAfterClose += closed; });
+    QObject::connect(w->torrentList()->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { writesAfterClose += closed; });
     PumpEvents(100);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("按钮_结束")), Qt::LeftButton);
+    closed = true;
+    EXPECT_TRUE(WaitForWorkers());
+    EXPECT_EQ(writesAfterClose, 0);
     EXPECT_TRUE(WaitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return w.isNull() && RunningWorkerCount() == 0;
+        return w.isNull();
     }));
-    EXPECT_EQ(CurrentFilm::region(), Gbk("德国"));
-    EXPECT_EQ(CurrentFilm::firstTorrentLink(), "/old");
     EXPECT_TRUE(main->isVisible());
 
     // The next film opens a new window that loads normally.
@@ -313,7 +319,7 @@ TEST_F(FilmDetailLoaderTest, ClosingTheWindowEndsItsRunWithoutEffect)
     DetailWindow* again = openAndWait();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->torrentList()->rowCount(), 3);
-    EXPECT_EQ(CurrentFilm::region(), Gbk("法国"));
+    EXPECT_EQ(again->loadedFilm().region, Gbk("法国"));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "app/Workers.h"
 #include "app/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
-#include "app/HomeListRun.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -75,7 +75,7 @@ TEST_F(HomeListLoaderTest, FirstSixtyFilmsAreHotAndTheRestNew)
 {
     window->created();
     ASSERT_TRUE(listsHold(60, 1));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
 
     const Rows hot = ListRows(window->filmList(0), kAllColumns);
     const std::string site = "http://" + server.host() + "/subject/";
@@ -105,7 +105,7 @@ TEST_F(HomeListLoaderTest, RefreshRefillsOnlyTheListItEmptied)
     window->refresh();
     EXPECT_EQ(window->filmList(0)->rowCount(), 0);
     ASSERT_TRUE(listsHold(60, 1));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(window->filmList(0)->rowCount(), 60);
     EXPECT_EQ(window->filmList(1)->rowCount(), 1);
     EXPECT_EQ(ListRows(window->filmList(0), {kFilmNumber}).back()[0], "60");
@@ -119,7 +119,7 @@ TEST_F(HomeListLoaderTest, ANewerRunOfAListSupersedesAnOlderOneStillLoading)
     window->setCurrentPage(0);
     window->refresh();
     ASSERT_TRUE(listsHold(60, 1));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));  // the late page arrived: it may fill only the list it still owns
+    ASSERT_TRUE(WaitForWorkers());  // the late page arrived: it may fill only the list it still owns
     EXPECT_EQ(window->filmList(0)->rowCount(), 60);
     EXPECT_EQ(window->filmList(1)->rowCount(), 1);
     EXPECT_EQ(server.requests().size(), 2u);
@@ -131,7 +131,7 @@ TEST(HomeListLoaderDeadSiteTest, AnUnreachableSiteLeavesTheListsAndShowsNothing)
     MainWindow window;
     ReportList* hot = window.filmList(0);
     hot->setCell(hot->appendRow(), kFilmTitle, "kept");
-    StartHomeListLoader(HomeListTarget::Both);
+    window.loadHomeLists(HomeListTarget::Both);
     // The run has ended once the empty list names why.
     ASSERT_TRUE(WaitUntil([&] { return !window.filmList(1)->emptyText().isEmpty(); }));
     EXPECT_EQ(hot->rowCount(), 1);

@@ -5,7 +5,6 @@
 #include "app/DetailWindow.h"
 #include "app/FilmDetailRun.h"
 #include "app/GbkQt.h"
-#include "app/MagnetRun.h"
 #include "app/ModalAnswers.h"
 #include "app/ReportList.h"
 #include "app/Workers.h"
@@ -13,6 +12,7 @@
 #include "catalogue/SiteConfig.h"
 #include "demo/DemoSite.h"
 #include "demo/DemoTorrent.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 
 #include <QClipboard>
@@ -136,7 +136,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         delete window.data();
     }
     void addTorrent(const DemoTorrentEntry& entry, const std::string& uhash)
@@ -159,7 +159,7 @@ protected:
         ASSERT_NE(copy, nullptr);
         menu->hide();
         copy->trigger();
-        EXPECT_TRUE(WaitUntil([] { return !MagnetLinkRunning() && RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitUntil([this] { return !window->magnetLinkRunning() && RunningWorkerCount() == 0; }));
     }
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }
 
@@ -187,10 +187,12 @@ TEST_F(MagnetMenuTest, WhatIsNoTorrentGivesTheDownloadsNoticeAndNoLink)
         const char* what;
         bool select;
         const char* notice;
+        QString reason;
     };
     const Case cases[] = {
-        {"the site's error page", true, "BT文件下载失败，请稍后重试"},
-        {"no row selected", false, "请先选中要下载的BT文件"},
+        {"the site's error page", true, "BT文件下载失败，请稍后重试",
+         QString::fromStdString(demo.host()) + QStringLiteral(" 返回的不是所要的文件")},
+        {"no row selected", false, "请先选中要下载的BT文件", {}},
     };
     addTorrent(DemoTorrents().front(), "wrong");
     for (const Case& c : cases) {
@@ -206,10 +208,11 @@ TEST_F(MagnetMenuTest, WhatIsNoTorrentGivesTheDownloadsNoticeAndNoLink)
         if (c.select) {
             copyMagnet(0);
         } else {
-            StartMagnetLink();
-            EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+            window->copyMagnetLink();
+            EXPECT_TRUE(WaitForWorkers());
         }
         EXPECT_EQ(seen.text, QString::fromUtf8(c.notice));
+        EXPECT_EQ(seen.reason, c.reason);
         EXPECT_TRUE(seen.modal);
         EXPECT_EQ(clipboard(), QStringLiteral("before"));
         EXPECT_EQ(answers.unexpected(), 0);
@@ -223,8 +226,8 @@ TEST_F(MagnetMenuTest, AnEmptyListShowsNoMenuAndCopiesNothing)
     PumpEvents(50);
     EXPECT_FALSE(window->torrentMenu()->isVisible());
     ModalAnswers none;
-    StartMagnetLink();
-    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    window->copyMagnetLink();
+    EXPECT_TRUE(WaitForWorkers());
     EXPECT_EQ(clipboard(), QStringLiteral("before"));
     EXPECT_EQ(none.unexpected(), 0);
 }

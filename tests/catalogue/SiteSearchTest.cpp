@@ -6,6 +6,7 @@
 #include "app/Workers.h"
 #include "app/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -71,7 +72,7 @@ TEST_F(SiteSearchTest, EveryResultPageIsFetchedInOrderAndNumberedOn)
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
     EXPECT_EQ(window->currentPage(), 2);
     ASSERT_TRUE(WaitUntil([&] { return results->rowCount() == 6; }));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
 
     const std::string site = "http://" + server.host() + "/subject/";
     const Rows rows = ListRows(results, {kFilmNumber, kFilmTitle, kFilmRating, kFilmLink});
@@ -127,7 +128,7 @@ TEST_F(SiteSearchTest, ANewerSearchSupersedesOneStillRunning)
     window->search();
     ReportList* results = window->filmList(2);
     ASSERT_TRUE(WaitUntil([&] { return results->rowCount() == 6; }));
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));  // the slow search has ended too
+    ASSERT_TRUE(WaitForWorkers());  // the slow search has ended too
     const Rows rows = ListRows(results, {kFilmNumber, kFilmTitle});
     ASSERT_EQ(rows.size(), 6u);
     for (const auto& row : rows)

@@ -11,6 +11,8 @@
 #include "app/Workers.h"
 #include "app/FilmDetailRun.h"
 #include "app/TorrentDownloadRun.h"
+#include "app/Velmora.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/TestDesktop.h"
 #include "support/LoopbackServer.h"
@@ -51,7 +53,7 @@ protected:
         SetSiteHosts({server.host(), server.host(), server.host()});
         ASSERT_TRUE(runDir.isValid());
         SetRunDirectory(runDir.path());
-        SetFileOpenerForTests([this](const QString& path) { opened << path; });
+        Velmora::get().setFileOpenerForTests([this](const QString& path) { opened << path; });
 
         main = std::make_unique<MainWindow>();
         main->show();
@@ -69,10 +71,10 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         delete window;
         main.reset();
-        SetFileOpenerForTests({});
+        Velmora::get().setFileOpenerForTests({});
         SetRunDirectory({});
     }
 
@@ -100,7 +102,7 @@ protected:
     void pressDownload()
     {
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("超级按钮_下载")), Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
     }
 
     std::vector<std::string> postedBodies() const
@@ -286,7 +288,7 @@ TEST_F(TorrentDownloadTest, DoubleClickAndEnterDownloadOnTheWindowThread)
         answers.then(AnswerFileDialog(nullptr, target));
         c.act();
         // The run goes on a worker; the window keeps serving meanwhile.
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         EXPECT_EQ(FileBytes(target).toStdString(), kTorrent);
         EXPECT_EQ(opened, QStringList{target});
     }
@@ -305,6 +307,7 @@ TEST_F(TorrentDownloadTest, AFailedRequestLeavesAnExistingFileAsItWasAndSaysSo)
     pressDownload();
     EXPECT_TRUE(answers.done());
     EXPECT_EQ(notice.text, QStringLiteral("BT文件下载失败，请稍后重试"));
+    EXPECT_EQ(notice.reason, QStringLiteral("无法连接 127.0.0.1:1：连接被拒绝"));
     EXPECT_TRUE(notice.modal);
     EXPECT_EQ(FileBytes(target), QByteArray("the user's old file"));
     EXPECT_TRUE(opened.isEmpty());
@@ -322,6 +325,7 @@ TEST_F(TorrentDownloadTest, AnAnswerThatIsNoTorrentCreatesNoFile)
     EXPECT_EQ(postedBodies(),
               (std::vector<std::string>{"action=download&id=&uhash=&imageField.x=81&imageField.y=26"}));
     EXPECT_EQ(notice.text, QStringLiteral("BT文件下载失败，请稍后重试"));
+    EXPECT_EQ(notice.reason, QString::fromStdString(server.host()) + QStringLiteral(" 返回的不是所要的文件"));
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -339,6 +343,7 @@ TEST_F(TorrentDownloadTest, AFileThatCannotBeWrittenChangesNothingAndSaysSo)
     pressDownload();
     EXPECT_EQ(postedBodies().size(), 1u);
     EXPECT_EQ(notice.text, QStringLiteral("文件无法保存，请换个位置"));
+    EXPECT_EQ(notice.reason, QString());
     EXPECT_TRUE(notice.modal);
     EXPECT_EQ(FileBytes(notAFolder), QByteArray("x"));
     EXPECT_TRUE(opened.isEmpty());
@@ -368,10 +373,11 @@ TEST_F(TorrentDownloadTest, NoSelectedRowGivesNoticeSixAndAnEmptyListNothing)
         EXPECT_TRUE(answers.done());
         if (c.notice) {
             EXPECT_EQ(notice.text, QString::fromUtf8(c.notice));
+            EXPECT_EQ(notice.reason, QString());
             EXPECT_TRUE(notice.modal);
         }
         emit list->doubleClicked();  // the same from a double click
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         EXPECT_EQ(answers.unexpected(), c.notice ? 1 : 0);
     }
     EXPECT_TRUE(postedBodies().empty());
@@ -397,13 +403,13 @@ TEST_F(TorrentDownloadTest, AStalledSiteNeitherFreezesTheWindowsNorOutlivesTheWi
     timer.start(10);
     PumpEvents(300);
     EXPECT_GT(ticks, 10);
-    EXPECT_TRUE(TorrentDownloadRunning());
+    EXPECT_TRUE(window->torrentDownloadRunning());
     emit list->doubleClicked();
     EXPECT_EQ(RunningWorkerCount(), 1);
 
     // Closing the window ends the download at once; the old file stays.
     window->close();
-    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }, 3000));
+    EXPECT_TRUE(WaitForWorkers(3000));
     EXPECT_EQ(answers.unexpected(), 0);  // no notice for a download the user ended
     EXPECT_EQ(FileBytes(target), QByteArray("the user's old file"));
     window = nullptr;  // deleted on close

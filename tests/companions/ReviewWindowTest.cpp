@@ -8,10 +8,10 @@
 #include "app/ReportList.h"
 #include "app/ReviewWindow.h"
 #include "app/Workers.h"
-#include "catalogue/CurrentFilm.h"
 #include "catalogue/SiteConfig.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoCompanions.h"
+#include "app/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -49,7 +49,7 @@ struct Visit {
     int rowHeight = 0;
     Rows rows;
     QString emptyText;
-    std::shared_ptr<FetchCancel> token;
+    bool loadingWhenClosed = false;  // its loader was still under way
 };
 
 class ReviewWindowTest : public ::testing::Test {
@@ -62,10 +62,9 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
-        CurrentFilm::setFirstTorrentLink({});
     }
 
     // A catalogue with the demo's jump pages and a review service with its
@@ -87,10 +86,11 @@ protected:
         SetSiteHosts({catalogue.host(), "127.0.0.1:1", review.host()});
     }
 
-    // Opens the window modally as "豆瓣评论" does; once `ready` holds (checked
-    // every 10 ms, for at most 10 s) the visit is recorded and `close` closes
-    // the window. Returns once the modal window is gone.
-    Visit openReviews(const std::function<bool(ReviewWindow*)>& ready,
+    // Opens the window modally as "豆瓣评论" does for the film whose first
+    // torrent link is `link`; once `ready` holds (checked every 10 ms, for at
+    // most 10 s) the visit is recorded and `close` closes the window. Returns
+    // once the modal window is gone.
+    Visit openReviews(const Text& link, const std::function<bool(ReviewWindow*)>& ready,
                       const std::function<void(ReviewWindow*)>& close)
     {
         Visit visit;
@@ -106,7 +106,6 @@ protected:
             visit.modal = window->isModal();
             visit.caption = window->windowTitle();
             visit.place = window->frameGeometry().topLeft();
-            visit.token = ReviewThread;
             // Checked from a timer of the dialog's own loop: no nested waiting.
             deadline.setRemainingTime(10000);
             QObject::connect(&poll, &QTimer::timeout, window, [&, window] {
@@ -118,11 +117,12 @@ protected:
                 visit.rowHeight = window->list()->rowHeight();
                 visit.rows = ListRows(window->list(), {kReviewComment, kReviewVotes, kReviewAuthor, kReviewDate});
                 visit.emptyText = window->list()->emptyText();
+                visit.loadingWhenClosed = window->loading();
                 close(window);
             });
             poll.start(10);
         });
-        OpenReviewWindow();
+        OpenReviewWindow(link);
         EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.unexpected(), 0);
         return visit;
@@ -165,8 +165,8 @@ TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
 {
     serveDemo();
     const std::string film = demo::kSubtitleFilm;
-    CurrentFilm::setFirstTorrentLink("/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7");
-    const Visit visit = openReviews([](ReviewWindow* w) { return w->list()->rowCount() == 20; }, pressClose);
+    const Visit visit = openReviews("/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7",
+                                    [](ReviewWindow* w) { return w->list()->rowCount() == 20; }, pressClose);
 
     EXPECT_TRUE(visit.modal);
     EXPECT_EQ(visit.caption, QStringLiteral("豆瓣评价"));
@@ -190,7 +190,7 @@ TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
         multiLine += row[kReviewComment] == "第一遍看故事，第二遍看细节。";
     }
     EXPECT_EQ(multiLine, 1);
-    EXPECT_TRUE(visit.token->cancelled());  // closing stopped the (finished) loader too
+    EXPECT_FALSE(visit.loadingWhenClosed);  // every row had come: the loader had ended
 }
 
 TEST_F(ReviewWindowTest, EmptyFilmOrSubjectIdsGoOutAsTheyAreAndGiveNoRows)
@@ -208,9 +208,8 @@ TEST_F(ReviewWindowTest, EmptyFilmOrSubjectIdsGoOutAsTheyAreAndGiveNoRows)
     size_t asked = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CurrentFilm::setFirstTorrentLink(c.link);
         const Visit visit =
-            openReviews([](ReviewWindow* w) { return !w->list()->emptyText().isEmpty(); }, pressClose);
+            openReviews(c.link, [](ReviewWindow* w) { return !w->list()->emptyText().isEmpty(); }, pressClose);
         ++asked;
         ASSERT_EQ(Targets(catalogue).size(), asked);
         EXPECT_EQ(Targets(catalogue).back(), c.jumpTarget);
@@ -228,7 +227,6 @@ TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEvery
     RawSocketServer silent;  // the catalogue takes the jump request and never answers
     serveDemo();
     SetSiteHosts({silent.host(), "127.0.0.1:1", review.host()});
-    CurrentFilm::setFirstTorrentLink("/download.php?id=23051&uhash=1b20b8cd6eae4abd752595af");
     struct Case {
         const char* how;
         std::function<void(ReviewWindow*)> close;
@@ -244,6 +242,7 @@ TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEvery
         QPointer<ReviewWindow> seenWindow;
         ++stalled;
         const Visit visit = openReviews(
+            "/download.php?id=23051&uhash=1b20b8cd6eae4abd752595af",
             [&](ReviewWindow* w) {
                 seenWindow = w;
                 return silent.requests().size() >= stalled;
@@ -255,9 +254,8 @@ TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEvery
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return seenWindow.isNull();
         }));
-        ASSERT_NE(visit.token, nullptr);
-        EXPECT_TRUE(visit.token->cancelled());
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(visit.loadingWhenClosed);
+        EXPECT_TRUE(WaitForWorkers());
         EXPECT_TRUE(visit.rows.empty());
         // The loader never went on to the comment page.
         EXPECT_TRUE(Targets(review).empty());
@@ -267,14 +265,14 @@ TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEvery
 TEST_F(ReviewWindowTest, OpeningAgainStartsANewLoaderIntoANewList)
 {
     serveDemo();
-    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
+    const Text link = std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20";
     auto untilFilled = [](ReviewWindow* w) { return w->list()->rowCount() == 20; };
-    const Visit first = openReviews(untilFilled, pressClose);
-    const Visit second = openReviews(untilFilled, pressClose);
+    const Visit first = openReviews(link, untilFilled, pressClose);
+    const Visit second = openReviews(link, untilFilled, pressClose);
     EXPECT_EQ(first.rows.size(), 20u);
     EXPECT_EQ(second.rows, first.rows);  // not 40: the list starts empty
-    EXPECT_NE(first.token, second.token);
-    EXPECT_EQ(ReviewThread, second.token);
+    // Each opening ran a loader of its own, through both hops.
+    EXPECT_EQ(Targets(catalogue).size(), 2u);
     EXPECT_EQ(Targets(review).size(), 2u);
 }
 
@@ -293,11 +291,10 @@ TEST_F(ReviewWindowTest, ACommentsTooltipShowsItsMarkupAsText)
     catalogue.start();
     review.start();
     SetSiteHosts({catalogue.host(), "127.0.0.1:1", review.host()});
-    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
 
     ReviewWindow window(main.get());
     window.show();
-    window.created();
+    window.created(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
     ReportList* list = window.list();
     ASSERT_TRUE(WaitUntil([&] { return list->rowCount() == 1; }));
     const QRect cell = list->visualRect(list->model()->index(0, kReviewComment));
@@ -311,34 +308,48 @@ TEST_F(ReviewWindowTest, ACommentsTooltipShowsItsMarkupAsText)
 TEST_F(ReviewWindowTest, AFullListTakesTheFirstCommentsAndSaysSo)
 {
     serveDemo();
-    CurrentFilm::setFirstTorrentLink(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
     ReviewWindow window(main.get());
     window.list()->setRowLimit(5);  // of the page's twenty
     window.show();
-    window.created();
+    window.created(std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20");
     ASSERT_TRUE(WaitUntil([&] { return !window.list()->noteText().isEmpty(); }));
     EXPECT_EQ(window.list()->rowCount(), 5);
     EXPECT_EQ(window.list()->noteText(), QStringLiteral("列表已满 5 行，其余未显示"));
     EXPECT_FALSE(window.list()->cell(4, kReviewComment).empty());
 }
 
-TEST_F(ReviewWindowTest, TheDetailWindowsButtonOpensIt)
+TEST_F(ReviewWindowTest, TheDetailWindowsButtonOpensItForTheLoadedFilm)
 {
     serveDemo();
-    DetailWindow detail;
+    const std::string film = demo::kSubtitleFilm;
+    DetailWindow detail;  // made without its creation steps: the film is the test's
     detail.show();
+    detail.setLoadedFilm({"/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7", {}});
     ModalAnswers answers;
     bool opened = false;
+    int rows = 0;
+    QTimer poll;
     answers.then([&](QWidget* modal) {
-        opened = qobject_cast<ReviewWindow*>(modal) != nullptr;
-        if (auto* w = qobject_cast<ReviewWindow*>(modal))
-            pressClose(w);
-        else
+        auto* window = qobject_cast<ReviewWindow*>(modal);
+        opened = window != nullptr;
+        if (!window) {
             modal->close();
+            return;
+        }
+        QObject::connect(&poll, &QTimer::timeout, window, [&, window] {
+            rows = window->list()->rowCount();
+            if (rows == 20 || !window->loading()) {
+                poll.stop();
+                pressClose(window);
+            }
+        });
+        poll.start(10);
     });
     detail.findChild<QPushButton*>(QStringLiteral("超级按钮_豆瓣评价"))->click();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(answers.done());
+    EXPECT_EQ(rows, 20);
+    EXPECT_EQ(Targets(catalogue), std::vector<std::string>{"/jumpto.php?aid=" + film});
 }
 
 } // namespace

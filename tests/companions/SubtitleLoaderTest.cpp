@@ -209,6 +209,15 @@ TEST_F(SubtitleDownloadLoader, ConfirmedDownloadHandsOverTheArchiveBytes)
     ASSERT_EQ(seen.saved.size(), 1u);
     EXPECT_EQ(seen.saved[0], kArchive);
     EXPECT_TRUE(seen.failures.empty());
+
+    // Taken in two halves: the same two requests, the same bytes.
+    const SubtitleArchiveLink link = FindSubtitleArchive(site.host(), "101");
+    EXPECT_EQ(link.tail, "101/a.rar");
+    const SubtitleArchiveFetch fetched = FetchSubtitleArchive(site.host(), link.tail);
+    EXPECT_EQ(fetched.archive, kArchive);
+    EXPECT_FALSE(fetched.failure.failed());
+    EXPECT_EQ(targets(), (std::vector<std::string>{"/detail/101.html", "/download/101/a.rar", "/detail/101.html",
+                                                   "/download/101/a.rar"}));
 }
 
 TEST_F(SubtitleDownloadLoader, TheArchiveIsFetchedOnlyAfterTheUserConfirms)
@@ -253,6 +262,19 @@ TEST_P(SubtitleDownloadFailures, NothingIsHandedOverToBeSaved)
     EXPECT_EQ(seen.failures[0].kind, c.kind);
     // Without a link no archive is asked for.
     EXPECT_EQ(targets().size(), c.asked ? 2u : 1u);
+
+    // The two halves the windows run apart fail alike, with the same requests.
+    const SubtitleArchiveLink link = FindSubtitleArchive(site.host(), "101");
+    EXPECT_EQ(link.tail.empty(), !c.asked);
+    LoadFailure halves = link.failure;
+    if (!link.tail.empty()) {
+        EXPECT_FALSE(link.failure.failed());
+        const SubtitleArchiveFetch fetched = FetchSubtitleArchive(site.host(), link.tail);
+        EXPECT_TRUE(fetched.archive.empty());
+        halves = fetched.failure;
+    }
+    EXPECT_EQ(halves.kind, c.kind);
+    EXPECT_EQ(targets().size(), c.asked ? 4u : 2u);
 }
 
 const std::string kLink = "<a href=\"/download/101/a.rar\">下载字幕</a>";

@@ -2,14 +2,15 @@
 // layout, the search for the title selected in MainWindow, notices 3 and 4,
 // downloads through the save dialog, and every way a download can fail
 // without touching the user's files.
-#include "app/Companions.h"
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
 #include "app/ModalAnswers.h"
 #include "app/NoticeWindow.h"
 #include "app/ReportList.h"
 #include "app/SubtitleWindow.h"
+#include "app/Velmora.h"
 #include "app/Workers.h"
+#include "app/WorkerWait.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/TestDesktop.h"
@@ -68,8 +69,8 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-        delete SubtitleWindow::loaded();
+        EXPECT_TRUE(WaitForWorkers());
+        delete Velmora::get().subtitleWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
     }
@@ -118,9 +119,9 @@ protected:
     SubtitleWindow* openAndSearch()
     {
         OpenSubtitleWindow();
-        SubtitleWindow* window = SubtitleWindow::loaded();
+        SubtitleWindow* window = Velmora::get().subtitleWindow();
         EXPECT_NE(window, nullptr);
-        EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+        EXPECT_TRUE(WaitForWorkers());
         return window;
     }
 
@@ -212,7 +213,7 @@ TEST_F(SubtitleWindowTest, SearchesTheSelectedTitleAndNumbersTheRowsBesideMainWi
 
     const QPoint mainPlace = main->frameGeometry().topLeft();
     EXPECT_EQ(window->frameGeometry().topLeft(), mainPlace + QPoint(100, 200));
-    EXPECT_EQ(LoadedSubtitleWindow(), window);
+    EXPECT_EQ(Velmora::get().subtitleWindow(), window);
     main->move(300, 40);
     EXPECT_EQ(window->frameGeometry().topLeft(), main->frameGeometry().topLeft() + QPoint(100, 200));
 }
@@ -226,7 +227,7 @@ TEST_F(SubtitleWindowTest, AFullListTakesTheFirstResultsAndSaysSo)
     window->list()->setRowLimit(2);
     window->show();
     window->created();
-    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(ListRows(window->list(), {kSubtitleNumber, kSubtitleTitle, kSubtitlePageId, kSubtitleDownloads}),
               (Rows{{"1", "沙漠里的钢琴 中英双字", "101", "1532"}, {"2", "A.Piano/Desert &amp; 简体", "102", "867"}}));
     EXPECT_EQ(window->list()->noteText(), QStringLiteral("列表已满 2 行，其余未显示"));
@@ -248,10 +249,11 @@ TEST_F(SubtitleWindowTest, NothingFoundGivesNoticeFourAndTheListSaysWhy)
         bool siteUp;
         std::string page;
         const char* emptyText;  // the start of the grey text
+        bool reason;            // the notice names it too
     };
     const Case cases[] = {
-        {"no subtitle", true, "<p>没有找到相关字幕</p>", "当前影片无可用字幕下载"},
-        {"refused", false, "", "无法连接"},
+        {"no subtitle", true, "<p>没有找到相关字幕</p>", "当前影片无可用字幕下载", false},
+        {"refused", false, "", "无法连接", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +275,7 @@ TEST_F(SubtitleWindowTest, NothingFoundGivesNoticeFourAndTheListSaysWhy)
         EXPECT_EQ(window->list()->rowCount(), 0);
         EXPECT_TRUE(window->list()->emptyText().startsWith(QString::fromUtf8(c.emptyText)))
             << window->list()->emptyText().toStdString();
+        EXPECT_EQ(notice.reason, c.reason ? window->list()->emptyText() : QString());
         window->close();
     }
 }
@@ -284,12 +287,12 @@ TEST_F(SubtitleWindowTest, ClosingStopsTheSearchAndShowsNoNotice)
     selectFilm(0, "回声山谷");
     ModalAnswers answers;
     OpenSubtitleWindow();
-    QPointer<SubtitleWindow> window = SubtitleWindow::loaded();
+    QPointer<SubtitleWindow> window = Velmora::get().subtitleWindow();
     ASSERT_TRUE(silent.waitForRequests(1, std::chrono::seconds(10)));
     Control<QPushButton>(window, "超级按钮_关闭")->click();
-    EXPECT_EQ(SubtitleWindow::loaded(), nullptr);
-    EXPECT_EQ(LoadedSubtitleWindow(), nullptr);
-    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    EXPECT_EQ(Velmora::get().subtitleWindow(), nullptr);
+    EXPECT_EQ(Velmora::get().subtitleWindow(), nullptr);
+    EXPECT_TRUE(WaitForWorkers());
     PumpEvents(50);
     EXPECT_EQ(answers.answered() + answers.unexpected(), 0);
 }
@@ -472,7 +475,7 @@ TEST_F(SubtitleWindowTest, ADownloadRunsOffTheWindowThreadOneAtATime)
 
     // Closing the window ends the download without a word.
     window->close();
-    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    EXPECT_TRUE(WaitForWorkers());
     PumpEvents(50);
     EXPECT_EQ(answers.answered() + answers.unexpected(), 0);
     EXPECT_TRUE(QDir(desktop()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -487,13 +490,14 @@ TEST_F(SubtitleWindowTest, AFailedDownloadKeepsTheUsersFileAndSaysSo)
     struct Case {
         const char* name;
         int row;
-        bool dialog;  // whether the dialog comes before the notice
+        bool dialog;         // whether the dialog comes before the notice
+        const char* reason;  // after the site's host
     };
     const Case cases[] = {
-        {"page without a download link", 1, false},
-        {"an HTML page for the archive", 2, true},
-        {"an empty answer", 3, true},
-        {"a missing archive", 4, true},
+        {"page without a download link", 1, false, " 的页面格式无法识别"},
+        {"an HTML page for the archive", 2, true, " 的页面格式无法识别"},
+        {"an empty answer", 3, true, " 返回了空白页面"},
+        {"a missing archive", 4, true, " 回答错误：HTTP 404"},
     };
     const QString kept = onDesktop("kept.rar");
     WriteFile(kept, "the user's old archive");
@@ -510,6 +514,7 @@ TEST_F(SubtitleWindowTest, AFailedDownloadKeepsTheUsersFileAndSaysSo)
         EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.unexpected(), 0);
         EXPECT_EQ(notice.text, QStringLiteral("字幕下载失败，请稍后重试"));
+        EXPECT_EQ(notice.reason, QString::fromStdString(site.host()) + QString::fromUtf8(c.reason));
         EXPECT_TRUE(notice.modal);
         EXPECT_EQ(FileBytes(kept), QByteArray("the user's old archive"));
         EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.rar"});
@@ -531,6 +536,7 @@ TEST_F(SubtitleWindowTest, AFileThatCannotBeWrittenGivesNoticeEight)
     window->downloadButton()->click();
     waitForDownload(window);
     EXPECT_EQ(notice.text, QStringLiteral("文件无法保存，请换个位置"));
+    EXPECT_EQ(notice.reason, QString());
     EXPECT_EQ(targets().back(), "/download/101/sub.rar");
     EXPECT_EQ(FileBytes(notAFolder), QByteArray("x"));
     EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});

@@ -7,7 +7,6 @@
 #include "app/ReportList.h"
 #include "catalogue/SiteConfig.h"
 #include "app/Workers.h"
-#include "app/HomeListRun.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
@@ -37,7 +36,7 @@ TEST(ExitTest, ExitEndsBlockedAndBusyWorkersPromptly)
     ASSERT_TRUE(WaitUntil([&] { return window->filmList(1)->rowCount() > 100; }, 30000));
 
     SetSiteHosts({silent.host(), silent.host(), silent.host()});
-    StartHomeListLoader(HomeListTarget::HotDownloads);
+    window->loadHomeLists(HomeListTarget::HotDownloads);
     window->searchBox()->setText(QStringLiteral("星际"));
     window->search();
     ASSERT_TRUE(WaitUntil([&] { return silent.requests().size() >= 2; }));

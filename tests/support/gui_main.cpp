@@ -1,6 +1,8 @@
-// Test main for GUI tests: one QApplication on the offscreen platform for the
-// whole run; workers still running at the end are stopped before it goes.
-#include "app/Workers.h"
+// Test main for GUI tests: one QApplication on the offscreen platform and one
+// application object (Velmora) for the whole run, so that every test can make
+// windows directly; workers still running at the end are stopped before they
+// go.
+#include "app/Velmora.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -9,8 +11,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Velmora velmora;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    StopAllWorkers();
+    velmora.workers().stopAll();
     return result;
 }

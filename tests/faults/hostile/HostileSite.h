@@ -9,6 +9,7 @@
 #include "app/GbkQt.h"
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
+#include "app/Velmora.h"
 #include "support/FaultServer.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"
@@ -119,10 +120,10 @@ inline DetailWindow* OpenFilmFromHome(MainWindow& main, int row, const std::stri
     ClickRow(main.filmList(0), row, kFilmTitle);
     const Text wanted = Gbk(torrentTitle.c_str());
     const bool shown = WaitUntil([&] {
-        const ReportList* torrents = TorrentList(DetailWindow::loaded());
+        const ReportList* torrents = TorrentList(Velmora::get().detailWindow());
         return torrents && torrents->rowCount() == 1 && torrents->cell(0, kTorrentTitle) == wanted;
     });
-    return shown ? DetailWindow::loaded() : nullptr;
+    return shown ? Velmora::get().detailWindow() : nullptr;
 }
 
 } // namespace hostile

@@ -59,16 +59,16 @@ protected:
         ASSERT_TRUE(settings.isValid());
         // A settings file of the test's own: "下载并打开" is off.
         SetConfigFileOption(settings.filePath("config.ini"));
-        SetFileOpenerForTests([this](const QString& path) { opened << path; });
+        Velmora::get().setFileOpenerForTests([this](const QString& path) { opened << path; });
         SetSiteHosts({site.host(), site.host(), site.host()});
     }
     void TearDown() override
     {
-        if (DetailWindow* detail = DetailWindow::loaded())
+        if (DetailWindow* detail = Velmora::get().detailWindow())
             detail->close();
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetFileOpenerForTests({});
+        Velmora::get().setFileOpenerForTests({});
         SetConfigFileOption({});
     }
 

@@ -24,7 +24,7 @@ protected:
     void SetUp() override { saved = GetFetchTimeouts(); }
     void TearDown() override
     {
-        if (DetailWindow* detail = DetailWindow::loaded())
+        if (DetailWindow* detail = Velmora::get().detailWindow())
             detail->close();
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -73,10 +73,10 @@ TEST_F(HostileTransportTest, ASecurePageThatRedirectsToPlainHttpIsNotFollowed)
     ASSERT_TRUE(WaitUntil([&] { return window.filmList(0)->rowCount() == 1; }));
     ClickRow(window.filmList(0), 0, kFilmTitle);
     ASSERT_TRUE(WaitUntil([] {
-        const ReportList* torrents = TorrentList(DetailWindow::loaded());
+        const ReportList* torrents = TorrentList(Velmora::get().detailWindow());
         return torrents && (!torrents->emptyText().isEmpty() || torrents->rowCount() > 0);
     }));
-    const ReportList* torrents = TorrentList(DetailWindow::loaded());
+    const ReportList* torrents = TorrentList(Velmora::get().detailWindow());
     EXPECT_EQ(torrents->rowCount(), 0);
     EXPECT_TRUE(Says(torrents->emptyText(), reason)) << torrents->emptyText().toStdString();
 

@@ -1,0 +1,70 @@
+// The application object: the one place where the window side keeps what
+// outlives a single window — the worker pool, the row-height hook, the loaded
+// windows, the poster-cache folder and what opens a saved file.
+//
+// Whoever makes the QApplication makes one Velmora right after it and keeps it
+// until the windows are gone: start-up (RunProgram), the test programs' main
+// and the benchmarks. Windows reach it through Velmora::get(); there is no
+// other program-wide state on the window side. Destroying it cancels every
+// worker's request and waits for the workers (a few seconds at most).
+//
+// Window thread only, but for workers(), which is thread-safe.
+#pragma once
+
+#include "app/RowHeightHook.h"
+#include "app/Workers.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class DetailWindow;
+class MainWindow;
+class SubtitleWindow;
+
+class Velmora {
+public:
+    Velmora();
+    ~Velmora();
+    Velmora(const Velmora&) = delete;
+    Velmora& operator=(const Velmora&) = delete;
+
+    // The one that exists; making a window without one is a programming error
+    // (the program stops with a message).
+    static Velmora& get();
+
+    WorkerPool& workers() { return workers_; }
+    RowHeightHook& rowHeightHook() { return rowHeightHook_; }
+
+    // The loaded windows, each null when none is loaded (a deleted window
+    // counts as not loaded). Each window registers itself when it is made
+    // and, the companions, unregisters when it closes.
+    MainWindow* mainWindow() const;
+    void setMainWindow(MainWindow* window);
+    DetailWindow* detailWindow() const;
+    void setDetailWindow(DetailWindow* window);
+    SubtitleWindow* subtitleWindow() const;
+    void setSubtitleWindow(SubtitleWindow* window);
+
+    // Where the detail window keeps posters between runs (the desktop's cache
+    // folder, set at start-up); empty (the default) keeps none.
+    QString posterCacheFolder() const { return posterCacheFolder_; }
+    void setPosterCacheFolder(const QString& folder) { posterCacheFolder_ = folder; }
+
+    // Opens a saved file with the desktop's default handler for it.
+    void openFile(const QString& path) const;
+    // Tests: replaces what openFile does; an empty function restores it.
+    void setFileOpenerForTests(std::function<void(const QString&)> opener) { fileOpener_ = std::move(opener); }
+
+private:
+    WorkerPool workers_;  // first: destroyed last, after everything a worker's steps could reach
+    RowHeightHook rowHeightHook_;
+    QPointer<MainWindow> main_;
+    QPointer<DetailWindow> detail_;
+    QPointer<SubtitleWindow> subtitle_;
+    QString posterCacheFolder_;
+    std::function<void(const QString&)> fileOpener_;
+
+    static Velmora* current_;
+};
