@@ -1,6 +1,7 @@
 #include "app/SiteTitle.h"
 
 #include "app/GbkQt.h"
+#include "app/Velmora.h"
 #include "catalogue/pages/PlainTitle.h"
 
 #include <QApplication>
@@ -8,8 +9,6 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
-
-#include <atomic>
 
 namespace {
 
@@ -23,8 +22,6 @@ constexpr qsizetype kLongestEntity = 12;
 constexpr size_t kDeepest = 32;
 // A cell shows far fewer characters than this; the rest is never laid out.
 constexpr qsizetype kLongestDrawn = 512;
-
-std::atomic<uint64_t> g_scanSteps{0};
 
 enum class Tag { Other, Break, Hidden, B, Strong, I, Em, U, S, Font, Span };
 
@@ -426,7 +423,7 @@ bool CarriesMarkup(const Text& siteTitle)
 
 uint64_t TitleScanSteps()
 {
-    return g_scanSteps.load(std::memory_order_relaxed);
+    return Velmora::get().titleScanSteps().load(std::memory_order_relaxed);
 }
 
 std::vector<TitleRun> TitleRuns(const Text& siteTitle)
@@ -466,7 +463,7 @@ std::vector<TitleRun> TitleRuns(const Text& siteTitle)
         out.write(c.unicode());
         ++i;
     }
-    g_scanSteps.fetch_add(steps, std::memory_order_relaxed);
+    Velmora::get().titleScanSteps().fetch_add(steps, std::memory_order_relaxed);
     std::vector<TitleRun> runs = out.take();
     TrimRuns(runs);
     return runs;

@@ -38,8 +38,8 @@ std::vector<TitleRun> TitleRuns(const Text& siteTitle);
 // What a person reads of `runs`: their texts joined.
 QString TitleRunsText(const std::vector<TitleRun>& runs);
 
-// Characters TitleRuns has looked at so far in this process, lookahead
-// included (for tests and diagnostics). Any thread.
+// Characters TitleRuns has looked at so far under the application object
+// (Velmora), lookahead included (for tests and diagnostics). Any thread.
 uint64_t TitleScanSteps();
 
 // Window thread. Draws `runs` in the text area of an item view cell described

@@ -1,6 +1,7 @@
 // The application object: the one place where the window side keeps what
 // outlives a single window — the worker pool, the row-height hook, the loaded
-// windows, the poster-cache folder and what opens a saved file.
+// windows, the poster-cache folder, what opens a saved file and the title
+// scanner's step count.
 //
 // Whoever makes the QApplication makes one Velmora right after it and keeps it
 // until the windows are gone: start-up (RunProgram), the test programs' main
@@ -8,7 +9,8 @@
 // other program-wide state on the window side. Destroying it cancels every
 // worker's request and waits for the workers (a few seconds at most).
 //
-// Window thread only, but for workers(), which is thread-safe.
+// Window thread only, but for workers() and titleScanSteps(), which are
+// thread-safe.
 #pragma once
 
 #include "app/RowHeightHook.h"
@@ -17,6 +19,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 class DetailWindow;
@@ -36,6 +40,8 @@ public:
 
     WorkerPool& workers() { return workers_; }
     RowHeightHook& rowHeightHook() { return rowHeightHook_; }
+    // Characters the title scanner has looked at (TitleScanSteps). Any thread.
+    std::atomic<uint64_t>& titleScanSteps() { return titleScanSteps_; }
 
     // The loaded windows, each null when none is loaded (a deleted window
     // counts as not loaded). Each window registers itself when it is made
@@ -65,6 +71,7 @@ private:
     QPointer<SubtitleWindow> subtitle_;
     QString posterCacheFolder_;
     std::function<void(const QString&)> fileOpener_;
+    std::atomic<uint64_t> titleScanSteps_{0};
 
     static Velmora* current_;
 };
