@@ -16,6 +16,7 @@
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/TerminalControls.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -223,19 +224,6 @@ TEST(CliTsv, ValuesStayOnOneLineAndHoldNoControls)
         {"\xc2\x9b" "2J \xc2\xa0", "\\xc2\\x9b2J \xc2\xa0"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TsvEscape(in), out);
-}
-
-// True when `text` holds a byte a terminal acts on, other than the line
-// structure of the output itself.
-bool HoldsControls(const std::string& text)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F ||
-            (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F))
-            return true;
-    }
-    return false;
 }
 
 TEST(CliSiteText, NoControlOfASiteReachesTheTerminal)

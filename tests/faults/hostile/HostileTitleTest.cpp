@@ -11,6 +11,7 @@
 #include "support/HomePageGenerator.h"
 #include "support/ListRows.h"
 #include "support/TestDesktop.h"
+#include "support/TerminalControls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -176,19 +177,6 @@ TEST_F(HostileTitleTest, ADownloadProposesASafeFileNameAndWritesNothingElse)
     EXPECT_EQ(run.status, kCliFound) << run.err;
     EXPECT_EQ(Tree(work.path().toStdString()), std::vector<std::string>{"mine.torrent"});
     EXPECT_EQ(FileBytes(work.filePath("mine.torrent")).toStdString(), TorrentFile(".bash_login"));
-}
-
-// True when `text` holds a character a terminal or a screen acts on rather
-// than shows: C0 and C1 controls but tab and line feed, and DEL.
-bool HoldsControls(const std::string& text)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F ||
-            (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F))
-            return true;
-    }
-    return false;
 }
 
 // Titles made to freeze a list that lays out their markup, to make it load
