@@ -10,11 +10,11 @@
 // paint, which do not depend on the delay.
 //
 //   bench_detail [--rounds=N] [--delay-ms=MS]
-#include "app/DetailWindow.h"
-#include "app/Velmora.h"
-#include "app/MainWindow.h"
-#include "app/ReportList.h"
-#include "app/Workers.h"
+#include "app/windows/DetailWindow.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/Workers.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "demo/DemoSite.h"

@@ -15,10 +15,10 @@
 // next one look cheaper; the figures are medians over the passes. heap_KB_per_row
 // is the same for the heap in use (mallinfo2), which the allocator's
 // leftovers do not blur.
-#include "app/MainWindow.h"
-#include "app/Velmora.h"
-#include "app/ReportList.h"
-#include "app/Workers.h"
+#include "app/windows/MainWindow.h"
+#include "app/startup/Velmora.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/Workers.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"

@@ -9,10 +9,10 @@
 // 1 + pages / 4.
 //
 //   bench_search_pages [--rounds=N] [--delay-ms=MS]
-#include "app/MainWindow.h"
-#include "app/Velmora.h"
-#include "app/ReportList.h"
-#include "app/Workers.h"
+#include "app/windows/MainWindow.h"
+#include "app/startup/Velmora.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/Workers.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "support/LoopbackServer.h"

@@ -4,9 +4,9 @@
 // has painted holding at least 60 rows (ShownReport.h).
 #include "ShownReport.h"
 
-#include "app/MainWindow.h"
-#include "app/Velmora.h"
-#include "app/ReportList.h"
+#include "app/windows/MainWindow.h"
+#include "app/startup/Velmora.h"
+#include "app/lists/ReportList.h"
 
 // Where the site configuration lives has moved within the tree; this builds
 // against either layout.

@@ -1,11 +1,11 @@
 // velmora-cli over the demo site and loopback sites: each command's TSV and
 // JSON Lines, exit statuses, reasons on the error stream, and the home lists
 // printed exactly as the window shows them.
-#include "app/MainWindow.h"
+#include "app/windows/MainWindow.h"
 #include "catalogue/MagnetLink.h"
 #include "catalogue/ProgramInfo.h"
 #include "catalogue/SiteConfig.h"
-#include "app/HomeListRun.h"
+#include "app/runs/HomeListRun.h"
 #include "cli/Cli.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRun.h"

@@ -1,7 +1,7 @@
 // Reading a report list's cells in tests, as UTF-8 strings.
 #pragma once
 
-#include "app/ReportList.h"
+#include "app/lists/ReportList.h"
 #include "text/Encodings.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // application object (Velmora) for the whole run, so that every test can make
 // windows directly; workers still running at the end are stopped before they
 // go.
-#include "app/Velmora.h"
+#include "app/startup/Velmora.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

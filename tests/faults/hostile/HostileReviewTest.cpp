@@ -1,8 +1,8 @@
 // Short reviews that carry markup, from a hostile review service: the review
 // window opened from a film shows each comment as the text it is, in its cell
 // and in its tooltip, and velmora-cli prints it as sent.
-#include "app/ModalAnswers.h"
-#include "app/ReviewWindow.h"
+#include "support/ModalAnswers.h"
+#include "app/windows/ReviewWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "cli/CliRun.h"
 #include "faults/hostile/HostileSite.h"

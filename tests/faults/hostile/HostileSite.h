@@ -4,12 +4,12 @@
 // in the windows against it.
 #pragma once
 
-#include "app/DetailWindow.h"
-#include "app/FilmDetailRun.h"
+#include "app/windows/DetailWindow.h"
+#include "app/runs/FilmDetailRun.h"
 #include "app/GbkQt.h"
-#include "app/MainWindow.h"
-#include "app/ReportList.h"
-#include "app/Velmora.h"
+#include "app/windows/MainWindow.h"
+#include "app/lists/ReportList.h"
+#include "app/startup/Velmora.h"
 #include "support/FaultServer.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"

@@ -2,8 +2,8 @@
 // to velmora-cli. Each case checks what the user gets from both: the file a
 // download proposes and writes, what a list draws and a tooltip reads, what
 // the terminal prints, and every sound row of a page made to hide them.
-#include "app/ModalAnswers.h"
-#include "app/TorrentDownloadRun.h"
+#include "support/ModalAnswers.h"
+#include "app/runs/TorrentDownloadRun.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
 #include "cli/CliRun.h"

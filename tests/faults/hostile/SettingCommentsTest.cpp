@@ -1,7 +1,7 @@
 // Ticking "下载并打开" in the detail window rewrites the user's own config.ini:
 // the click changes the setting's one line and keeps every other byte (the
 // user's comments, the sites, spacing, line ends), both ways.
-#include "app/DetailWindow.h"
+#include "app/windows/DetailWindow.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
 #include "faults/hostile/HostileSite.h"

@@ -1,0 +1,300 @@
+#include "app/lists/ReportList.h"
+
+#include "app/lists/SiteTitle.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QHelpEvent>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <algorithm>
+
+// Gives every row of its list the list's fixed height, draws the cells of the
+// title column with the site's markup applied, and shows every tooltip as
+// plain text.
+class ReportList::Delegate : public QStyledItemDelegate {
+public:
+    Delegate(ReportList* list) : QStyledItemDelegate(list), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (list_->rowHeight() > 0)
+            size.setHeight(list_->rowHeight());
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != list_->titleColumn()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString shown = cell.text;
+        cell.text.clear();  // the background, selection and focus; the text follows
+        const QWidget* widget = cell.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        if (const std::vector<TitleRun>* runs = list_->rows().titleRuns(list_->modelRow(index)))
+            DrawTitleRuns(painter, cell, *runs);
+        else if (!shown.isEmpty())
+            DrawTitleRuns(painter, cell, {TitleRun{shown, QTextCharFormat()}});  // a title that reads as its text
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return false;
+        }
+        // A site's text must never be taken for markup (a tooltip of
+        // <img src="..."> would load that file), so it goes out escaped.
+        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view->viewport(),
+                           view->visualRect(index));
+        return true;
+    }
+
+private:
+    ReportList* list_;
+};
+
+ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) : QTreeView(parent)
+{
+    QStringList headers;
+    for (const auto& c : columns)
+        headers << QString::fromUtf8(c.header);
+    rows_ = new ListModel(headers, this);
+    setModel(rows_);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new Delegate(this));
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(false);
+
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        if (columns[i].width == 0)
+            setColumnHidden(i, true);
+        else
+            setColumnWidth(i, columns[i].width);
+    }
+}
+
+int ReportList::rowCount() const
+{
+    return rows_->size();
+}
+
+int ReportList::roomLeft() const
+{
+    return std::max(0, rowLimit_ - rows_->size());
+}
+
+int ReportList::appendRow()
+{
+    if (roomLeft() == 0) {
+        noteRowsLeftOut();
+        return -1;
+    }
+    return rows_->appendRow();
+}
+
+bool ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn)
+{
+    const size_t taken = std::min(rows.size(), static_cast<size_t>(roomLeft()));
+    rows_->appendRows(std::span(rows).first(taken), numberColumn);
+    if (taken < rows.size()) {
+        noteRowsLeftOut();
+        return false;
+    }
+    return true;
+}
+
+void ReportList::setRowLimit(int limit)
+{
+    rowLimit_ = std::max(0, limit);
+}
+
+void ReportList::noteRowsLeftOut()
+{
+    setNoteText(QStringLiteral("列表已满 %1 行，其余未显示").arg(rowLimit_));
+}
+
+void ReportList::setEmptyText(const QString& text)
+{
+    if (emptyText_ == text)
+        return;
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void ReportList::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (emptyText_.isEmpty() || rows_->size() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect area = viewport()->rect().adjusted(12, 12, -12, -12);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+}
+
+QString ReportList::noteText() const
+{
+    return note_ ? note_->text() : QString();
+}
+
+void ReportList::setNoteText(const QString& text)
+{
+    if (noteText() == text)
+        return;
+    if (!note_) {
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("note"));
+        note_->setTextFormat(Qt::PlainText);
+        note_->setAlignment(Qt::AlignCenter);
+        // Grey on the list's own background, like the empty list's text.
+        note_->setAutoFillBackground(true);
+        note_->setBackgroundRole(QPalette::Base);
+        QPalette colours = note_->palette();
+        colours.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::Text));
+        note_->setPalette(colours);
+    }
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    updateGeometries();
+}
+
+void ReportList::updateGeometries()
+{
+    // The tree view gives the viewport its top margin (the header) here and
+    // takes away any other; the note's strip below the rows is put back.
+    QTreeView::updateGeometries();
+    const bool noted = note_ && !note_->text().isEmpty();
+    const int strip = noted ? fontMetrics().height() + 8 : 0;
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != strip) {
+        margins.setBottom(strip);
+        setViewportMargins(margins);
+    }
+    if (noted) {
+        const QRect rows = viewport()->geometry();
+        note_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), strip);
+    }
+}
+
+void ReportList::setCell(int row, int column, const Text& text)
+{
+    rows_->setCell(row, column, text);
+}
+
+void ReportList::setTitleColumn(int column)
+{
+    rows_->setTitleColumn(column);
+    viewport()->update();
+}
+
+void ReportList::setToolTipColumn(int column)
+{
+    rows_->setToolTipColumn(column);
+}
+
+void ReportList::fitColumnToList(int column)
+{
+    header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
+}
+
+Text ReportList::cell(int row, int column) const
+{
+    return rows_->cell(row, column);
+}
+
+void ReportList::deleteAllRows()
+{
+    rows_->clear();
+    setNoteText({});
+}
+
+QModelIndex ReportList::cellIndex(int row, int column) const
+{
+    const QModelIndex cell = rows_->index(row, column);
+    // A proxy between the rows and the view shows them in its own order.
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model()))
+        return proxy->mapFromSource(cell);
+    return cell;
+}
+
+int ReportList::modelRow(const QModelIndex& viewIndex) const
+{
+    QModelIndex cell = viewIndex;
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(cell.model()))
+        cell = proxy->mapToSource(cell);
+    return cell.isValid() && cell.model() == rows_ ? cell.row() : -1;
+}
+
+int ReportList::selectedRow() const
+{
+    const QModelIndexList cells = selectionModel()->selectedIndexes();
+    return cells.isEmpty() ? -1 : modelRow(cells.first());
+}
+
+void ReportList::selectRow(int row)
+{
+    const QModelIndex cell = cellIndex(row, 0);
+    if (cell.isValid())
+        setCurrentIndex(cell);
+    else
+        clearSelection();
+}
+
+void ReportList::setRowHeight(int height)
+{
+    rowHeight_ = height;
+    // Make the view measure its rows again now, not at the next layout pass.
+    scheduleDelayedItemsLayout();
+    executeDelayedItemsLayout();
+    viewport()->update();
+}
+
+void ReportList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit leftClicked();
+    else if (event->button() == Qt::RightButton)
+        emit rightClicked(event->globalPosition().toPoint());
+}
+
+void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit activatedByKey();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}

@@ -1,0 +1,137 @@
+// A report-style list view: rows of text cells under column headers, the
+// program's one kind of list. Window thread only.
+//
+// The view shows the rows its model (ListModel.h) keeps as values. Each cell
+// keeps the exact GBK text it was given (cell() returns it byte for byte) and
+// shows it converted, as plain text: the first kLongestShown characters of it.
+// A column of width 0 is hidden. The row height is fixed per list
+// (setRowHeight) and in effect as soon as the call returns. One row at a time
+// is selected, whole.
+//
+// Row numbers here (cell(), selectedRow(), ...) are the model's, in the order
+// the rows were appended; the view may show them through a proxy that sorts or
+// filters, so view indexes go through cellIndex() and modelRow().
+//
+// Tooltips of cells (the title column's and setToolTipColumn's) are shown as
+// plain text, at most kLongestShown characters: a site's text is never taken
+// for markup.
+//
+// A list holds at most rowLimit() rows. Rows appended beyond it are left out,
+// and the list says so in a grey line at its foot, below the rows
+// ("列表已满 100000 行，其余未显示"), until deleteAllRows().
+#pragma once
+
+#include "app/lists/ListModel.h"
+#include "text/Text.h"
+
+#include <QTreeView>
+#include <vector>
+
+class QLabel;
+
+struct ListColumn {
+    const char* header;  // UTF-8
+    int width;           // pixels; 0 hides the column
+};
+
+class ReportList : public QTreeView {
+    Q_OBJECT
+public:
+    ReportList(const std::vector<ListColumn>& columns, QWidget* parent);
+
+    static constexpr int kRowLimit = 100000;
+    static constexpr int kLongestShown = ListModel::kLongestShown;
+
+    // The rows as values. Owned by the list; changed through the list's own
+    // calls (appendRows, setCell, deleteAllRows, ...).
+    const ListModel& rows() const { return *rows_; }
+
+    int rowCount() const;
+    int columnCount() const { return rows_->columnCount(); }
+    // At the end; returns the new row's index, or -1 when the list is full
+    // (nothing appended, the note at its foot shown).
+    int appendRow();
+    // Appends `rows` at the end in one step (one repaint), each a list of cell
+    // texts from column 0 on. With `numberColumn` set, that cell of each row
+    // is the list's row count right after the row was appended ("1" for the
+    // first row of an empty list), as if the rows were appended one by one.
+    // Only as many as the row limit leaves room for are appended; false when
+    // some were left out (the list is full: whoever fills it should stop).
+    bool appendRows(const std::vector<std::vector<Text>>& rows, int numberColumn = -1);
+    // Rows the limit leaves room for.
+    int roomLeft() const;
+    void setCell(int row, int column, const Text& text);
+    Text cell(int row, int column) const;  // empty outside the list
+    void deleteAllRows();
+    int selectedRow() const;  // -1 when none
+    void selectRow(int row);
+
+    // The view's index of a cell (invalid outside the list), and the row of
+    // the model that a view index shows (-1 for none).
+    QModelIndex cellIndex(int row, int column) const;
+    int modelRow(const QModelIndex& viewIndex) const;
+
+    // A line of grey text shown in the list's empty area while the list has
+    // no row (why it is empty: "无法连接 …"); it goes away with the first row.
+    // An empty text shows nothing.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return emptyText_; }
+
+    // The grey line at the list's foot, below the rows and always in view
+    // while set; it takes the height of one line from the rows' area. The
+    // list sets it itself when rows were left out; empty hides it.
+    void setNoteText(const QString& text);
+    QString noteText() const;
+
+    // kRowLimit unless a test lowered it. Call while the list is empty.
+    void setRowLimit(int limit);
+    int rowLimit() const { return rowLimit_; }
+
+    void setRowHeight(int height);
+    int rowHeight() const { return rowHeight_; }
+
+    // `column` holds titles as the site writes them: a cell that carries the
+    // site's markup (<font color=…>, <b>…) is drawn with the colour and font
+    // style applied, never showing a tag (TitleRuns, worked out once as the
+    // cell is stored); the tooltip, and what screen readers read, is the plain
+    // title. cell() still returns the site's text. Best called before rows
+    // are added (rows already there are worked out again); -1 (the default)
+    // for none.
+    void setTitleColumn(int column);
+    int titleColumn() const { return rows_->titleColumn(); }
+
+    // The cells of `column` have their own text, trimmed, as tooltip (the
+    // review list's comments). -1 (the default) for none.
+    void setToolTipColumn(int column);
+
+    // `column` takes the width the visible columns leave, so the list never
+    // scrolls sideways; a longer text is shortened with "…".
+    void fitColumnToList(int column);
+
+signals:
+    // A left click anywhere in the list (on a row or not), after the click
+    // selected its row.
+    void leftClicked();
+    // Enter or Return pressed on the list: the keyboard's way to open a row.
+    void activatedByKey();
+    // A right click anywhere in the list, at that global position.
+    void rightClicked(QPoint globalPos);
+    void doubleClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    class Delegate;
+    void noteRowsLeftOut();
+
+    ListModel* rows_ = nullptr;
+    int rowHeight_ = 0;
+    int rowLimit_ = kRowLimit;
+    QString emptyText_;
+    QLabel* note_ = nullptr;
+};

@@ -1,0 +1,105 @@
+#include "app/runs/HomeListRun.h"
+
+#include "app/lists/FilmRows.h"
+#include "app/GbkQt.h"
+#include "app/windows/MainWindow.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/WindowRun.h"
+#include "catalogue/HomeListLoader.h"
+#include "catalogue/SiteConfig.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+int Index(HomeList list)
+{
+    return list == HomeList::HotDownloads ? 0 : 1;
+}
+
+// The loader's side, on the worker: each list's rows go to the window thread
+// as one step of that list's run.
+class HomeListsInWindow : public HomeListPort {
+public:
+    HomeListsInWindow(MainWindow* window, std::array<WindowRun*, 2> lists, std::optional<RunContext> hot,
+                      std::optional<RunContext> fresh)
+        : window_(window), lists_(lists), runs_{std::move(hot), std::move(fresh)}
+    {
+    }
+
+    bool wants(HomeList list) override
+    {
+        const auto& run = runs_[Index(list)];
+        return run && run->current();
+    }
+
+    bool addRows(HomeList list, const std::vector<FilmRow>& rows) override
+    {
+        const int i = Index(list);
+        if (!runs_[i])
+            return false;
+        // Touched only in the step: it runs while the window (which owns the run) exists.
+        MainWindow* window = window_;
+        WindowRun* listRun = lists_[i];
+        return runs_[i]->post([window, listRun, i, rows] {
+            // A full list ends its run: the worker takes no more rows for it.
+            if (AppendFilmRows(window->filmList(i), rows) == RowWrite::Full)
+                listRun->cancel();
+        });
+    }
+
+    void failed(const LoadFailure& why) override
+    {
+        const QString reason = ToQString(DescribeLoadFailure(why)) + QStringLiteral("\n右键「刷新列表」重试");
+        MainWindow* window = window_;
+        for (int i = 0; i < 2; ++i) {
+            if (runs_[i])
+                runs_[i]->post([window, i, reason] { window->filmList(i)->setEmptyText(reason); });
+        }
+    }
+
+private:
+    MainWindow* window_;
+    std::array<WindowRun*, 2> lists_;
+    std::optional<RunContext> runs_[2];
+};
+
+} // namespace
+
+HomeListRun::HomeListRun(MainWindow* window)
+    : QObject(window), window_(window), runs_{new WindowRun(this), new WindowRun(this)}
+{
+}
+
+void HomeListRun::start(HomeListTarget target)
+{
+    const bool wanted[2] = {target != HomeListTarget::NewRecommendations, target != HomeListTarget::HotDownloads};
+    // Sites that cannot be used: no request, the reason where the rows would be.
+    if (const QString problem = SiteConfigProblem(); !problem.isEmpty()) {
+        for (int i = 0; i < 2; ++i) {
+            if (wanted[i]) {
+                runs_[i]->cancel();
+                window_->filmList(i)->setEmptyText(problem);
+            }
+        }
+        return;
+    }
+    std::vector<WindowRun*> runs;
+    for (int i = 0; i < 2; ++i) {
+        if (wanted[i])
+            runs.push_back(runs_[i]);
+    }
+    WindowRun::startTogether(runs, [window = window_, lists = std::array{runs_[0], runs_[1]},
+                                    wanted = std::array{wanted[0], wanted[1]},
+                                    host = CatalogueHost()](const std::vector<RunContext>& contexts) {
+        std::optional<RunContext> contextOf[2];
+        size_t next = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (wanted[i])
+                contextOf[i] = contexts[next++];
+        }
+        HomeListsInWindow port(window, lists, contextOf[0], contextOf[1]);
+        HomeListLoader(host, port);
+    });
+}

@@ -1,0 +1,110 @@
+#include "app/runs/TorrentDownloadRun.h"
+
+#include "app/windows/DetailWindow.h"
+#include "app/runs/FilmDetailRun.h"
+#include "app/GbkQt.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/NoticeWindow.h"
+#include "app/lists/ReportList.h"
+#include "app/windows/SaveFileDialog.h"
+#include "app/startup/SettingsFile.h"
+#include "app/startup/Velmora.h"
+#include "app/runs/WindowRun.h"
+#include "catalogue/LoaderCancel.h"
+#include "catalogue/SiteConfig.h"
+#include "catalogue/TorrentDownload.h"
+#include "catalogue/pages/PlainTitle.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace {
+
+// The title of the film selected on MainWindow's current page, now.
+Text SelectedFilmTitle()
+{
+    const MainWindow* main = Velmora::get().mainWindow();
+    return main ? main->selectedFilm().value_or(FilmRow()).title : Text();
+}
+
+} // namespace
+
+TorrentDownloadRun::TorrentDownloadRun(DetailWindow* window)
+    : QObject(window), window_(window), run_(new WindowRun(this))
+{
+    connect(run_, &WindowRun::ended, this, &TorrentDownloadRun::ended);
+}
+
+bool TorrentDownloadRun::running() const
+{
+    return run_->running();
+}
+
+void TorrentDownloadRun::cancel()
+{
+    run_->cancel();
+}
+
+void TorrentDownloadRun::start()
+{
+    const ReportList* list = window_->torrentList();
+    if (running() || list->rowCount() == 0)
+        return;
+    if (list->selectedRow() < 0) {
+        ShowNotice(kNoticeSelectTorrent, true);
+        return;
+    }
+
+    const QPointer<TorrentDownloadRun> self(this);
+    const QString path = window_->askTorrentFile(ProposedTorrentFileName(SelectedFilmTitle()), SaveFolder());
+    if (!self || path.isEmpty())  // gone with its window while the dialog was open, or cancelled
+        return;
+    const std::optional<TorrentRow> torrent = window_->selectedTorrent();
+    if (!torrent) {
+        // The list was refilled while the dialog was open.
+        ShowNotice(kNoticeSelectTorrent, true);
+        return;
+    }
+
+    outcome_ = Outcome::None;
+    path_ = path;
+    run_->start([this, host = CatalogueHost(), id = torrent->id, uhash = torrent->uhash,
+                 file = QFile::encodeName(path).toStdString()](const RunContext& run) {
+        // `this` is touched only in the step, which runs while this object exists.
+        const TorrentFetch fetched = FetchTorrent(host, id, uhash);
+        if (LoaderCancelled())
+            return;
+        if (fetched.torrent.empty()) {
+            run.post([this, reason = ToQString(DescribeLoadFailure(fetched.failure))] {
+                outcome_ = Outcome::DownloadFailed;
+                reason_ = reason;
+            });
+            return;
+        }
+        const bool saved = SaveFileWhole(file, fetched.torrent);
+        run.post([this, saved] { outcome_ = saved ? Outcome::Saved : Outcome::SaveFailed; });
+    });
+}
+
+void TorrentDownloadRun::ended()
+{
+    switch (std::exchange(outcome_, Outcome::None)) {
+    case Outcome::None:
+        break;
+    case Outcome::DownloadFailed:
+        ShowNotice(kNoticeDownloadFailed, true, reason_);
+        break;
+    case Outcome::SaveFailed:
+        ShowNotice(kNoticeSaveFailed, true);
+        break;
+    case Outcome::Saved:
+        if (DownloadAndOpenIsOn())
+            Velmora::get().openFile(path_);
+        break;
+    }
+}
+
+QString ProposedTorrentFileName(const Text& filmTitle)
+{
+    return ToQString(FileNameOfTitle(filmTitle, "torrent"));
+}

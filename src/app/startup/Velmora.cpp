@@ -1,0 +1,46 @@
+#include "app/startup/Velmora.h"
+
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/SubtitleWindow.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QtGlobal>
+
+Velmora* Velmora::current_ = nullptr;
+
+Velmora::Velmora()
+{
+    if (current_)
+        qFatal("Velmora: a second application object");
+    current_ = this;
+}
+
+Velmora::~Velmora()
+{
+    workers_.stopAll();
+    current_ = nullptr;
+}
+
+Velmora& Velmora::get()
+{
+    if (!current_)
+        qFatal("Velmora: no application object; make one right after the QApplication");
+    return *current_;
+}
+
+MainWindow* Velmora::mainWindow() const { return main_.data(); }
+void Velmora::setMainWindow(MainWindow* window) { main_ = window; }
+DetailWindow* Velmora::detailWindow() const { return detail_.data(); }
+void Velmora::setDetailWindow(DetailWindow* window) { detail_ = window; }
+SubtitleWindow* Velmora::subtitleWindow() const { return subtitle_.data(); }
+void Velmora::setSubtitleWindow(SubtitleWindow* window) { subtitle_ = window; }
+
+void Velmora::openFile(const QString& path) const
+{
+    if (fileOpener_)
+        fileOpener_(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,258 @@
+#include "app/windows/MainWindow.h"
+
+#include "app/windows/CloseButton.h"
+#include "app/windows/Companions.h"
+#include "app/windows/FilmOpener.h"
+#include "app/windows/NoticeWindow.h"
+#include "app/lists/ReportList.h"
+#include "app/windows/TabControl.h"
+#include "app/windows/TitleStrip.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/WindowKeys.h"
+#include "app/runs/SiteSearchRun.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+std::vector<ListColumn> FilmListLayout()
+{
+    return {{"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}, {"链接", 0}};
+}
+
+QString PageName(int page)
+{
+    constexpr char kPageNames[3][16] = {"火热下载", "新片推荐", "搜索结果"};
+    return QString::fromUtf8(kPageNames[page]);
+}
+
+QPixmap LogoPicture()
+{
+    QPixmap logo(48, 48);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xe8, 0x5d, 0x2c));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 44, 44), 10, 10);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(30);
+    p.setFont(font);
+    p.drawText(QRectF(0, 0, 48, 48), Qt::AlignCenter, QStringLiteral("V"));
+    return logo;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Velmora助手"));
+    setFixedSize(320, 652);
+    move(50, 50);
+    homeLists_ = new HomeListRun(this);
+    searchRun_ = new SiteSearchRun(this);
+    buildLayout();
+    connectEvents();
+    Velmora::get().setMainWindow(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout()
+{
+    auto* caption = new QLabel(QStringLiteral("Velmora助手   联系 velmora.net"), this);
+    caption->setObjectName(QStringLiteral("透明标签1"));
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: #555;"));
+    caption->setGeometry(8, 3, 176, 16);
+
+    auto* close = new CloseButton(this);
+    close->setGeometry(298, 7, 13, 13);
+    close->setToolTip(WithShortcut(close->text(), keys::kQuit));
+    connect(close, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+
+    QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框1"), QRect(8, 24, 304, 56));
+
+    auto* logo = new QLabel(strip);
+    logo->setObjectName(QStringLiteral("图片框2"));
+    logo->setGeometry(5, 4, 48, 48);
+    logo->setPixmap(LogoPicture());
+    logo->setAccessibleName(QStringLiteral("Velmora助手标志"));
+
+    auto* brand = new QLabel(QStringLiteral("Velmora助手"), strip);
+    brand->setObjectName(QStringLiteral("透明标签2"));
+    brand->setGeometry(65, 6, 204, 41);
+    brand->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: bold;"));
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("编辑框_搜索"));
+    search_->setGeometry(8, 89, 224, 26);
+    search_->setAccessibleName(QStringLiteral("搜索框"));
+    search_->setPlaceholderText(QStringLiteral("片名或导演"));
+    search_->setToolTip(WithShortcut(QStringLiteral("搜索片名或导演"), keys::kSearch));
+
+    searchButton_ = new QPushButton(QStringLiteral("搜索"), this);
+    searchButton_->setObjectName(QStringLiteral("超级按钮1"));
+    searchButton_->setGeometry(239, 89, 72, 26);
+
+    tabs_ = new TabControl(this);
+    tabs_->setObjectName(QStringLiteral("高级选择夹1"));
+    tabs_->setGeometry(8, 123, 303, 520);
+    tabs_->setAccessibleName(QStringLiteral("影片列表"));
+    for (int page = 0; page < 3; ++page) {
+        auto* list = new ReportList(FilmListLayout(), nullptr);
+        list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
+        list->setAccessibleName(PageName(page));
+        list->setTitleColumn(kFilmTitle);
+        tabs_->addPage(list, PageName(page));
+        lists_[page] = list;
+    }
+
+    menu_ = new QMenu(QStringLiteral("菜单"), this);
+    menu_->setObjectName(QStringLiteral("菜单"));
+    menu_->addAction(QStringLiteral("BT下载"), this, &MainWindow::openFilm);
+    QAction* refreshAction = menu_->addAction(QStringLiteral("刷新列表"), this, &MainWindow::refresh);
+    refreshAction->setObjectName(QStringLiteral("刷新列表"));
+    // Also a key of the window, not only of the open menu.
+    refreshAction->setShortcut(keys::kRefresh);
+    refreshAction->setShortcutContext(Qt::WindowShortcut);
+    refreshAction->setToolTip(WithShortcut(refreshAction->text(), keys::kRefresh));
+    menu_->setToolTipsVisible(true);
+    addAction(refreshAction);
+
+    setTabOrder(close, search_);
+    setTabOrder(search_, searchButton_);
+    setTabOrder(searchButton_, tabs_);
+    setTabOrder(tabs_, lists_[0]);
+}
+
+void MainWindow::connectEvents()
+{
+    connect(searchButton_, &QPushButton::clicked, this, &MainWindow::search);
+    connect(search_, &QLineEdit::returnPressed, this, &MainWindow::search);
+    connect(new QShortcut(keys::kSearch, this), &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    // Ends the program from any of its windows, like the close button here.
+    auto* quit = new QShortcut(keys::kQuit, this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, [] { QCoreApplication::exit(0); });
+    for (int page = 0; page < 3; ++page) {
+        connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
+        connect(lists_[page], &ReportList::activatedByKey, this, [this, page] { listClicked(page); });
+        connect(lists_[page], &ReportList::rightClicked, this,
+                [this, page](QPoint at) { listRightClicked(page, at); });
+    }
+}
+
+void MainWindow::created()
+{
+    RowHeightHook& rowHeights = Velmora::get().rowHeightHook();
+    for (ReportList* list : lists_)
+        rowHeights.setRowHeight(list, 25);
+    loadHomeLists(HomeListTarget::Both);
+}
+
+void MainWindow::loadHomeLists(HomeListTarget target)
+{
+    homeLists_->start(target);
+}
+
+int MainWindow::currentPage() const
+{
+    return tabs_->currentIndex();
+}
+
+void MainWindow::setCurrentPage(int page)
+{
+    tabs_->setCurrentIndex(page);
+}
+
+void MainWindow::setSearchProgress(int done, int pages)
+{
+    QString title = PageName(2);
+    if (pages > 0)
+        title += QStringLiteral(" %1/%2").arg(done).arg(pages);
+    tabs_->setTabText(2, title);
+}
+
+ReportList* MainWindow::filmList(int page) const
+{
+    return page >= 0 && page < 3 ? lists_[page] : nullptr;
+}
+
+std::optional<FilmRow> MainWindow::selectedFilm() const
+{
+    const ReportList* list = filmList(currentPage());
+    const int row = list ? list->selectedRow() : -1;
+    if (row < 0)
+        return std::nullopt;
+    const ListModel& films = list->rows();
+    return FilmRow{films.cell(row, kFilmTitle), films.cell(row, kFilmRating), films.cell(row, kFilmLink)};
+}
+
+Text MainWindow::selectedFilmCell(int column) const
+{
+    const ReportList* list = filmList(currentPage());
+    const int row = list ? list->selectedRow() : -1;
+    return row < 0 ? Text() : list->cell(row, column);
+}
+
+void MainWindow::search()
+{
+    if (search_->text().isEmpty()) {
+        ShowNotice(kNoticeEmptySearch, false);
+        return;
+    }
+    setCurrentPage(2);
+    searchRun_->start();
+}
+
+void MainWindow::openFilm()
+{
+    OpenFilm();
+}
+
+void MainWindow::refresh()
+{
+    const int page = currentPage();
+    if (page == 0 || page == 1) {
+        lists_[page]->deleteAllRows();
+        lists_[page]->setEmptyText({});
+        loadHomeLists(page == 0 ? HomeListTarget::HotDownloads : HomeListTarget::NewRecommendations);
+    }
+}
+
+void MainWindow::listClicked(int page)
+{
+    if (lists_[page]->rowCount() > 0)
+        openFilm();
+}
+
+void MainWindow::listRightClicked(int page, QPoint globalPos)
+{
+    if (page == 0 || lists_[page]->rowCount() > 0)
+        menu_->popup(globalPos);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    DockCompanions(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,76 @@
+// MainWindow: the start-up window with the search box and the three film
+// lists (hot downloads, new recommendations, search results) on a tab control.
+// It owns the runs that fill its lists (HomeListRun.h, SiteSearchRun.h) and is
+// the application object's main window from its making on (Velmora). Window
+// thread only.
+#pragma once
+
+#include "app/runs/HomeListRun.h"
+#include "catalogue/pages/FilmRow.h"
+#include "text/Text.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class ReportList;
+class SiteSearchRun;
+class TabControl;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The creation steps: the lists' row heights, then the home lists' loader.
+    void created();
+
+    // Loads the home page into the target home lists (HomeListRun::start).
+    void loadHomeLists(HomeListTarget target);
+
+    // 0 "火热下载", 1 "新片推荐", 2 "搜索结果".
+    int currentPage() const;
+    void setCurrentPage(int page);
+    ReportList* filmList(int page) const;  // null outside 0..2
+    QLineEdit* searchBox() const { return search_; }
+    // The selected row of the current page's list: title, rating and detail
+    // URL as the site gave them; none when no row is selected.
+    std::optional<FilmRow> selectedFilm() const;
+    // A cell (FilmListColumns) of that row; empty when no row is selected.
+    Text selectedFilmCell(int column) const;
+    QMenu* popupMenu() const { return menu_; }
+    // The search-results tab page shows "搜索结果 done/pages" while a search
+    // runs over several pages; pages 0 restores "搜索结果".
+    void setSearchProgress(int done, int pages);
+
+public slots:
+    void search();    // the search button and Enter in the search box
+    void openFilm();  // a click on a film or "BT下载"
+    void refresh();   // "刷新列表"
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectEvents();
+    void listClicked(int page);
+    void listRightClicked(int page, QPoint globalPos);
+
+    QLineEdit* search_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    TabControl* tabs_ = nullptr;
+    ReportList* lists_[3] = {};
+    QMenu* menu_ = nullptr;
+    HomeListRun* homeLists_ = nullptr;
+    SiteSearchRun* searchRun_ = nullptr;
+};
+
+// The columns of the three film lists: number, title, rating, hidden detail URL.
+enum FilmListColumns : int { kFilmNumber = 0, kFilmTitle = 1, kFilmRating = 2, kFilmLink = 3 };
