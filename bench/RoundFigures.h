@@ -50,8 +50,8 @@ private:
 // "label   median  [min .. max]  unit  (n)" on one line.
 inline void PrintSeries(const char* label, const Series& series, const char* unit, int decimals = 1)
 {
-    std::printf("%-44s %9.*f   [%.*f .. %.*f] %s  (n=%zu)\n", label, decimals, series.median(), decimals,
-                series.min(), decimals, series.max(), unit, series.count());
+    std::printf("%-44s %9.*f   [%.*f .. %.*f] %s  (n=%zu)\n", label, decimals, series.median(), decimals, series.min(),
+                decimals, series.max(), unit, series.count());
 }
 
 // The load averages of /proc/loadavg, as the line reads; empty where there is none.

@@ -48,6 +48,6 @@ void BM_GbkToUtf16(benchmark::State& state)
 }
 BENCHMARK(BM_GbkToUtf16)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -10,16 +10,16 @@
 // paint, which do not depend on the delay.
 //
 //   bench_detail [--rounds=N] [--delay-ms=MS]
-#include "app/windows/DetailWindow.h"
-#include "app/startup/Velmora.h"
-#include "app/windows/MainWindow.h"
+#include "WindowRounds.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "demo/DemoSite.h"
 #include "support/LoopbackServer.h"
-#include "WindowRounds.h"
 
 #include "catalogue/SiteConfig.h"
 
@@ -87,8 +87,8 @@ private:
 struct Round {
     bool ok = false;
     double text = 0, rows = 0, rowsPainted = 0, poster = 0;  // from the click
-    double rowsAfterPage = 0;     // page sent to rows present
-    double posterAfterSent = 0;   // poster sent to poster painted
+    double rowsAfterPage = 0;                                // page sent to rows present
+    double posterAfterSent = 0;                              // poster sent to poster painted
 };
 
 bool PosterShown(DetailWindow* window)
@@ -100,10 +100,12 @@ void CloseDetailWindow()
 {
     if (DetailWindow* window = Velmora::get().detailWindow())
         window->close();
-    bench::RunUntil([] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return Velmora::get().detailWindow() == nullptr && RunningWorkerCount() == 0;
-    }, 10000);
+    bench::RunUntil(
+        [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return Velmora::get().detailWindow() == nullptr && RunningWorkerCount() == 0;
+        },
+        10000);
 }
 
 // Opens the film in a new detail window, waits for everything, closes it.
@@ -128,9 +130,8 @@ Round OpenOnce(MainWindow& main, SlowDetailSite& site, int torrents)
     text.check();
     rows.check();
 
-    const bool done = bench::RunUntil([&] {
-        return text.reached() && rows.reached() && rowsPainted.reached() && poster.reached();
-    }, 10000);
+    const bool done = bench::RunUntil(
+        [&] { return text.reached() && rows.reached() && rowsPainted.reached() && poster.reached(); }, 10000);
     const Clock::time_point pageSent = site.pageSent();
     const Clock::time_point posterSent = site.posterSent();
     if (done && pageSent != Clock::time_point{} && posterSent != Clock::time_point{}) {
@@ -176,8 +177,7 @@ int main(int argc, char** argv)
     films->selectRow(row);
     main.setCurrentPage(0);
 
-    std::printf("platform %s; %d ms per answer; %d rounds\n", qgetenv("QT_QPA_PLATFORM").constData(), delayMs,
-                rounds);
+    std::printf("platform %s; %d ms per answer; %d rounds\n", qgetenv("QT_QPA_PLATFORM").constData(), delayMs, rounds);
     bench::PrintLoad("at start");
 
     // Not counted: learns how many torrent rows the film has, once all is in.

@@ -15,10 +15,10 @@
 // next one look cheaper; the figures are medians over the passes. heap_KB_per_row
 // is the same for the heap in use (mallinfo2), which the allocator's
 // leftovers do not blur.
-#include "app/windows/MainWindow.h"
-#include "app/startup/Velmora.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
@@ -82,9 +82,8 @@ void FillHomeLists(benchmark::State& state)
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
         window->created();
-        const bool filled = WaitUntil([&] {
-            return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films;
-        }, 60000);
+        const bool filled = WaitUntil(
+            [&] { return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films; }, 60000);
         const auto end = std::chrono::steady_clock::now();
         if (!filled)
             state.SkipWithError("the lists were not filled in time");
@@ -98,7 +97,14 @@ void FillHomeLists(benchmark::State& state)
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-BENCHMARK(FillHomeLists)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FillHomeLists)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 constexpr int kFewerRows = 5000;
 constexpr int kMoreRows = 20000;
@@ -230,7 +236,7 @@ void RowMemory(benchmark::State& state)
 
 BENCHMARK(RowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

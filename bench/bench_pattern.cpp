@@ -62,9 +62,11 @@ size_t ReadAllGroups(const Text& text, const Text& pattern = kFilmPattern, int* 
     const int count = re.matchCount();
     const int groups = re.subMatchCount();
     for (int i = 1; i <= count; ++i) {
-        for (int g = 1; g <= groups; ++g) bytes += re.subMatchText(i, g).size();
+        for (int g = 1; g <= groups; ++g)
+            bytes += re.subMatchText(i, g).size();
     }
-    if (matches) *matches = count;
+    if (matches)
+        *matches = count;
     return bytes;
 }
 
@@ -83,7 +85,8 @@ void BM_MatchFilms(benchmark::State& state)
 {
     const Text texts[2] = {Utf8ToAnsi(HomePage(0)), Utf8ToAnsi(HomePage(1))};
     int which = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ReadAllGroups(texts[which++ & 1]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAllGroups(texts[which++ & 1]));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(texts[0].size()));
 }
 BENCHMARK(BM_MatchFilms)->Unit(benchmark::kMillisecond);
@@ -98,11 +101,12 @@ public:
         const std::u16string pattern(patternText.begin(), patternText.end());  // ASCII
         int error = 0;
         PCRE2_SIZE offset = 0;
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                              PCRE2_UTF | PCRE2_CASELESS, &error, &offset, nullptr);
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_CASELESS,
+                              &error, &offset, nullptr);
         if (code_ && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0)
             data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-        if (data_) pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups_);
+        if (data_)
+            pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups_);
     }
     ~PlainJit()
     {
@@ -124,7 +128,8 @@ public:
             if (pcre2_jit_match(code_, units, subject.size(), from, 0, data_, nullptr) < 0)
                 break;
             ++matches;
-            for (uint32_t g = 1; g <= groups_; ++g) units16 += ovector[2 * g + 1] - ovector[2 * g];
+            for (uint32_t g = 1; g <= groups_; ++g)
+                units16 += ovector[2 * g + 1] - ovector[2 * g];
             from = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
         }
         return units16;
@@ -158,8 +163,10 @@ void BM_PlainJitMatchFilms(benchmark::State& state)
     }
     int matches = 0;
     int which = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(jit.run(WidePage(which++), matches));
-    if (matches != kFilms) state.SkipWithError("the plain pattern did not find every film");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jit.run(WidePage(which++), matches));
+    if (matches != kFilms)
+        state.SkipWithError("the plain pattern did not find every film");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
 BENCHMARK(BM_PlainJitMatchFilms)->Unit(benchmark::kMillisecond);
@@ -168,8 +175,7 @@ BENCHMARK(BM_PlainJitMatchFilms)->Unit(benchmark::kMillisecond);
 // one call to the next so neither always runs on a warm cache; adds both to
 // the totals and returns the program's time.
 template <class Program, class Floor>
-double TimeInTurns(bool& programFirst, Program&& program, Floor&& floor, double& programSeconds,
-                   double& floorSeconds)
+double TimeInTurns(bool& programFirst, Program&& program, Floor&& floor, double& programSeconds, double& floorSeconds)
 {
     double programTime = 0;
     double floorTime = 0;
@@ -219,7 +225,8 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
         };
         state.SetIterationTime(TimeInTurns(programFirst, timeProgram, timePlain, programSeconds, plainSeconds));
     }
-    if (matches != kFilms) state.SkipWithError("the plain pattern did not find every film");
+    if (matches != kFilms)
+        state.SkipWithError("the plain pattern did not find every film");
     const double n = static_cast<double>(state.iterations());
     state.counters["decode_match_ms"] = programSeconds / n * 1e3;
     state.counters["plain_jit_ms"] = plainSeconds / n * 1e3;
@@ -266,7 +273,8 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
         };
         state.SetIterationTime(TimeInTurns(programFirst, timeProgram, timePlain, programSeconds, plainSeconds));
     }
-    if (plainRows != kFilms) state.SkipWithError("the plain pattern did not find every film");
+    if (plainRows != kFilms)
+        state.SkipWithError("the plain pattern did not find every film");
     const double n = static_cast<double>(state.iterations());
     state.counters["program_ms"] = programSeconds / n * 1e3;
     state.counters["plain_jit_ms"] = plainSeconds / n * 1e3;
@@ -298,7 +306,8 @@ void BM_RunawayStops(benchmark::State& state)
         stopped = stopped && !re.create("x|(a|b)*c", subject);
     }
     SetRegexRunDeadline(saved);
-    if (!stopped) state.SkipWithError("the run was not stopped");
+    if (!stopped)
+        state.SkipWithError("the run was not stopped");
 }
 BENCHMARK(BM_RunawayStops)->ArgName("after_quick_stretch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -319,13 +328,15 @@ int main(int argc, char** argv)
 {
     constexpr const char* kWritePage = "--write-page=";
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], kWritePage, std::strlen(kWritePage)) != 0) continue;
+        if (std::strncmp(argv[i], kWritePage, std::strlen(kWritePage)) != 0)
+            continue;
         std::ofstream out(argv[i] + std::strlen(kWritePage), std::ios::binary);
         out.write(HomePage().data(), std::streamsize(HomePage().size()));
         return out ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,14 +9,14 @@
 // 1 + pages / 4.
 //
 //   bench_search_pages [--rounds=N] [--delay-ms=MS]
-#include "app/windows/MainWindow.h"
-#include "app/startup/Velmora.h"
+#include "WindowRounds.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
 #include "support/LoopbackServer.h"
-#include "WindowRounds.h"
 
 #include "catalogue/SiteConfig.h"
 

@@ -17,8 +17,8 @@
 // xcb when DISPLAY is set (run under xvfb-run for an X server), else offscreen.
 //
 //   bench_startup [--rounds=N]
-#include "demo/DemoSite.h"
 #include "RoundFigures.h"
+#include "demo/DemoSite.h"
 
 #include <QByteArray>
 
@@ -46,11 +46,11 @@ long long Nanoseconds(Clock::time_point t)
 
 struct ChildTimes {
     bool ok = false;
-    double toMain = 0;      // spawn to main() entered
-    double toApp = 0;       // main() to QApplication made
-    double toWindow = 0;    // QApplication to the window made and shown
-    double toPainted = 0;   // window made to its list painted in its final state
-    double total = 0;       // spawn to painted
+    double toMain = 0;     // spawn to main() entered
+    double toApp = 0;      // main() to QApplication made
+    double toWindow = 0;   // QApplication to the window made and shown
+    double toPainted = 0;  // window made to its list painted in its final state
+    double total = 0;      // spawn to painted
     int rows = 0;
 };
 
@@ -99,8 +99,8 @@ ChildTimes RunOnce(const std::string& program, const Text& host)
 
     long long entered = 0, appMade = 0, windowMade = 0, painted = 0;
     int rows = 0;
-    if (std::sscanf(line.c_str(), "shown %lld %lld %lld %lld %d", &entered, &appMade, &windowMade, &painted,
-                    &rows) != 5)
+    if (std::sscanf(line.c_str(), "shown %lld %lld %lld %lld %d", &entered, &appMade, &windowMade, &painted, &rows) !=
+        5)
         return times;
     const long long start = Nanoseconds(spawned);
     times.ok = true;

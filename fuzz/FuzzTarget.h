@@ -18,20 +18,20 @@
 #ifdef VELMORA_FUZZ_REPLAY
 using FuzzEntry = int (*)(const uint8_t* data, size_t size);
 bool RegisterFuzzTarget(const char* name, FuzzEntry entry);
-#define VELMORA_FUZZ_TARGET(name)                                                                 \
-    static int FuzzOne_##name(const uint8_t* data, size_t size);                                  \
-    [[maybe_unused]] static const bool fuzzRegistered_##name = RegisterFuzzTarget(#name, FuzzOne_##name); \
+#define VELMORA_FUZZ_TARGET(name)                                                                                      \
+    static int FuzzOne_##name(const uint8_t* data, size_t size);                                                       \
+    [[maybe_unused]] static const bool fuzzRegistered_##name = RegisterFuzzTarget(#name, FuzzOne_##name);              \
     static int FuzzOne_##name(const uint8_t* data, size_t size)
 #else
 #define VELMORA_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #endif
 
-#define FUZZ_CHECK(condition)                                                                   \
-    do {                                                                                        \
-        if (!(condition)) {                                                                     \
-            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);                    \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 // The input cut at zero bytes into exactly `count` pieces: the last piece takes
@@ -43,11 +43,13 @@ inline std::vector<std::string> FuzzPieces(const uint8_t* data, size_t size, siz
     size_t at = 0;
     for (size_t i = 0; i + 1 < count && at <= size; ++i) {
         size_t end = at;
-        while (end < size && text[end] != '\0') ++end;
+        while (end < size && text[end] != '\0')
+            ++end;
         pieces[i].assign(text + at, end - at);
         at = end + 1;
     }
-    if (at < size) pieces[count - 1].assign(text + at, size - at);
+    if (at < size)
+        pieces[count - 1].assign(text + at, size - at);
     return pieces;
 }
 

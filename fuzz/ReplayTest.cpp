@@ -31,7 +31,8 @@ const char* const kStores[] = {"corpus", "regressions"};
 std::vector<std::string> TargetNames()
 {
     std::vector<std::string> names;
-    for (const auto& [name, entry] : Targets()) names.push_back(name);
+    for (const auto& [name, entry] : Targets())
+        names.push_back(name);
     return names;
 }
 
@@ -40,9 +41,11 @@ std::vector<fs::path> StoredInputs(const std::string& target)
     std::vector<fs::path> inputs;
     for (const char* store : kStores) {
         const fs::path dir = kFuzzDir / store / target;
-        if (!fs::is_directory(dir)) continue;
+        if (!fs::is_directory(dir))
+            continue;
         for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-            if (entry.is_regular_file()) inputs.push_back(entry.path());
+            if (entry.is_regular_file())
+                inputs.push_back(entry.path());
     }
     std::sort(inputs.begin(), inputs.end());
     return inputs;
@@ -76,7 +79,8 @@ TEST(FuzzStore, EveryFolderNamesATarget)
 {
     for (const char* store : kStores) {
         const fs::path dir = kFuzzDir / store;
-        if (!fs::is_directory(dir)) continue;
+        if (!fs::is_directory(dir))
+            continue;
         for (const fs::directory_entry& entry : fs::directory_iterator(dir))
             if (entry.is_directory())
                 EXPECT_EQ(Targets().count(entry.path().filename().string()), 1u) << entry.path();

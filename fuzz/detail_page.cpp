@@ -26,7 +26,8 @@ VELMORA_FUZZ_TARGET(detail_page)
     // A quote captured before a scheme is never handed on.
     FUZZ_CHECK(d.posterUrl.rfind("\"http://", 0) != 0 && d.posterUrl.rfind("\"https://", 0) != 0);
     for (const TorrentRow& row : d.torrents) {
-        for (char c : row.id) FUZZ_CHECK(c >= '0' && c <= '9');
+        for (char c : row.id)
+            FUZZ_CHECK(c >= '0' && c <= '9');
         FUZZ_CHECK(row.uhash.empty() || !row.id.empty());
     }
     return 0;

@@ -10,7 +10,8 @@ namespace {
 size_t CharacterCount(const Text& text)
 {
     size_t count = 0;
-    for (size_t at = 0; at < text.size(); at += static_cast<size_t>(CharLength(text, at))) ++count;
+    for (size_t at = 0; at < text.size(); at += static_cast<size_t>(CharLength(text, at)))
+        ++count;
     return count;
 }
 
@@ -24,7 +25,8 @@ bool IsUrlByte(char c)
 
 VELMORA_FUZZ_TARGET(encodings)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const uint8_t options = data[0];
     const std::vector<std::string> pieces = FuzzPieces(data + 1, size - 1, 4);
     const Text& text = pieces[0];
@@ -35,7 +37,8 @@ VELMORA_FUZZ_TARGET(encodings)
 
     const std::u16string wide = GbkToUtf16(text);
     FUZZ_CHECK(wide.size() == CharacterCount(text));
-    for (char16_t unit : wide) FUZZ_CHECK(unit < 0xD800 || unit > 0xDFFF);
+    for (char16_t unit : wide)
+        FUZZ_CHECK(unit < 0xD800 || unit > 0xDFFF);
     (void)Utf16ToGbk(wide);
     (void)GbkToUtf8(text);
     (void)Utf8ToGbk(text);
@@ -44,7 +47,8 @@ VELMORA_FUZZ_TARGET(encodings)
     for (int codePage : {65001, 936, 0, 1252}) {
         const Bytes units = TextToWide(text, codePage);
         FUZZ_CHECK(units.size() % 2 == 0);
-        if (!units.empty()) FUZZ_CHECK(units[units.size() - 1] == '\0' && units[units.size() - 2] == '\0');
+        if (!units.empty())
+            FUZZ_CHECK(units[units.size() - 1] == '\0' && units[units.size() - 2] == '\0');
         (void)WideToText(units, codePage);
     }
     // Raw units, terminated or not.
@@ -52,16 +56,19 @@ VELMORA_FUZZ_TARGET(encodings)
 
     const bool keepUnreserved = options & 2;
     const Text encoded = UrlEncode(text, keepUnreserved, options & 4);
-    for (char c : encoded) FUZZ_CHECK(IsUrlByte(c));
-    if (!keepUnreserved) FUZZ_CHECK(encoded.size() % 3 == 0);
+    for (char c : encoded)
+        FUZZ_CHECK(IsUrlByte(c));
+    if (!keepUnreserved)
+        FUZZ_CHECK(encoded.size() % 3 == 0);
 
     const int count = static_cast<int8_t>(options) >> 4;  // -8..7
     const int start = static_cast<int>(options & 0x38) >> 1;
-    const Text replaced = ReplaceMany(text, count, start, options & 0x40, pieces[1], pieces[2], pieces[3], {},
-                                      pieces[2], pieces[1]);
+    const Text replaced =
+        ReplaceMany(text, count, start, options & 0x40, pieces[1], pieces[2], pieces[3], {}, pieces[2], pieces[1]);
     // The text before `start` is kept as it is.
     const size_t kept = start > 1 ? static_cast<size_t>(start - 1) : 0;
     FUZZ_CHECK(replaced.compare(0, kept, text, 0, kept) == 0);
-    if (pieces[1].empty() && pieces[3].empty() && pieces[2].empty()) FUZZ_CHECK(replaced == text);
+    if (pieces[1].empty() && pieces[3].empty() && pieces[2].empty())
+        FUZZ_CHECK(replaced == text);
     return 0;
 }

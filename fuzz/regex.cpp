@@ -11,7 +11,8 @@ VELMORA_FUZZ_TARGET(regex)
     // Hostile runs end at the deadline; a short one keeps the fuzzer moving.
     static const bool deadlineSet = (SetRegexRunDeadline(250), true);
     (void)deadlineSet;
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const uint8_t options = data[0];
     const std::vector<std::string> pieces = FuzzPieces(data + 1, size - 1, 2);
     const Text& patternText = pieces[0];
@@ -36,7 +37,8 @@ VELMORA_FUZZ_TARGET(regex)
             continue;
         }
         FUZZ_CHECK(position >= 0 && static_cast<size_t>(position) + match.size() <= subject.size());
-        if (!match.empty()) FUZZ_CHECK(subject.compare(position, match.size(), match) == 0);
+        if (!match.empty())
+            FUZZ_CHECK(subject.compare(position, match.size(), match) == 0);
         for (int g = 0; g <= groups + 1; ++g) {
             int groupPosition = -1;
             const Text group = re.subMatchText(m, g, &groupPosition);
@@ -45,8 +47,11 @@ VELMORA_FUZZ_TARGET(regex)
                 continue;
             }
             FUZZ_CHECK(group.size() <= subject.size());
-            if (group.empty()) FUZZ_CHECK(groupPosition == 0);
-            else FUZZ_CHECK(groupPosition == -2 || (groupPosition >= 0 && static_cast<size_t>(groupPosition) < subject.size()));
+            if (group.empty())
+                FUZZ_CHECK(groupPosition == 0);
+            else
+                FUZZ_CHECK(groupPosition == -2 ||
+                           (groupPosition >= 0 && static_cast<size_t>(groupPosition) < subject.size()));
         }
     }
     const Text replaced = re.replace("[$1$&$$$99]");

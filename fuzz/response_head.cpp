@@ -11,7 +11,8 @@ namespace {
 bool HasBareLineFeed(const std::string& text)
 {
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        if (at == 0 || text[at - 1] != '\r') return true;
+        if (at == 0 || text[at - 1] != '\r')
+            return true;
     return false;
 }
 
@@ -49,11 +50,12 @@ VELMORA_FUZZ_TARGET(response_head)
     const std::string_view view(bytes);
     ResponseHead last;
     size_t from = 0;
-    for (size_t lineStart = 0, end; (end = view.find('\n', lineStart)) != std::string_view::npos;
-         lineStart = end + 1) {
-        if (view.substr(lineStart, end - lineStart).find_first_not_of('\r') != std::string_view::npos) continue;
+    for (size_t lineStart = 0, end; (end = view.find('\n', lineStart)) != std::string_view::npos; lineStart = end + 1) {
+        if (view.substr(lineStart, end - lineStart).find_first_not_of('\r') != std::string_view::npos)
+            continue;
         ResponseHead stretch = ParseResponseHead(view.substr(from, end + 1 - from));
-        if (stretch.complete) last = std::move(stretch);
+        if (stretch.complete)
+            last = std::move(stretch);
         from = end + 1;
     }
     FUZZ_CHECK(last.complete && last.block == head.block);

@@ -10,7 +10,8 @@ namespace {
 bool HasLineFeed(const Text& text)
 {
     for (size_t at = 0; at < text.size(); at += static_cast<size_t>(CharLength(text, at)))
-        if (text[at] == '\n') return true;
+        if (text[at] == '\n')
+            return true;
     return false;
 }
 

@@ -12,7 +12,8 @@ Text Join(const std::vector<Text>& pieces, const Text& separator)
 {
     Text out;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) out += separator;
+        if (i > 0)
+            out += separator;
         out += pieces[i];
     }
     return out;
@@ -38,14 +39,18 @@ VELMORA_FUZZ_TARGET(text)
         int start = 1;
         for (int guard = 0; guard < 64; ++guard) {
             const int at = TextFind(source, what, start, ignoreCase);
-            if (at == -1) break;
+            if (at == -1)
+                break;
             FUZZ_CHECK(at >= start && static_cast<size_t>(at - 1) + what.size() <= source.size());
-            if (!ignoreCase) FUZZ_CHECK(source.compare(static_cast<size_t>(at - 1), what.size(), what) == 0);
-            else FUZZ_CHECK(TextLower(source.substr(static_cast<size_t>(at - 1), what.size())) == TextLower(what));
+            if (!ignoreCase)
+                FUZZ_CHECK(source.compare(static_cast<size_t>(at - 1), what.size(), what) == 0);
+            else
+                FUZZ_CHECK(TextLower(source.substr(static_cast<size_t>(at - 1), what.size())) == TextLower(what));
             start = at + CharLength(source, static_cast<size_t>(at - 1));
         }
         const Text replaced = TextReplace(source, what, other, ignoreCase);
-        if (what.empty() || TextFind(source, what, 1, ignoreCase) == -1) FUZZ_CHECK(replaced == source);
+        if (what.empty() || TextFind(source, what, 1, ignoreCase) == -1)
+            FUZZ_CHECK(replaced == source);
     }
 
     const std::vector<Text> split = TextSplit(source, what);

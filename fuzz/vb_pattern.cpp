@@ -7,7 +7,8 @@
 
 VELMORA_FUZZ_TARGET(vb_pattern)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const bool multiline = (data[0] & 1) != 0;
     std::u16string pattern;
     for (size_t i = 1; i + 1 < size; i += 2)
@@ -22,12 +23,24 @@ VELMORA_FUZZ_TARGET(vb_pattern)
         bool escaped = false;
         bool inClass = false;
         for (char16_t c : *once) {
-            if (escaped) { escaped = false; continue; }
-            if (c == u'\\') { escaped = true; continue; }
-            if (inClass) { inClass = c != u']'; continue; }
-            if (c == u'[') inClass = true;
-            else if (c == u'(') ++depth;
-            else if (c == u')') FUZZ_CHECK(--depth >= 0);
+            if (escaped) {
+                escaped = false;
+                continue;
+            }
+            if (c == u'\\') {
+                escaped = true;
+                continue;
+            }
+            if (inClass) {
+                inClass = c != u']';
+                continue;
+            }
+            if (c == u'[')
+                inClass = true;
+            else if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                FUZZ_CHECK(--depth >= 0);
         }
         FUZZ_CHECK(depth == 0);
     }

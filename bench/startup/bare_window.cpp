@@ -10,7 +10,8 @@ int main(int argc, char** argv)
 {
     const startup::Clock::time_point entered = startup::Clock::now();
     QApplication app(argc, argv);
-    startup::ShownReport report(entered, startup::Clock::now(), [] { return true; }, [] { return 0; });
+    startup::ShownReport report(
+        entered, startup::Clock::now(), [] { return true; }, [] { return 0; });
 
     auto* window = new QWidget;
     window->setFixedSize(320, 652);

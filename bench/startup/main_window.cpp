@@ -4,9 +4,9 @@
 // has painted holding at least 60 rows (ShownReport.h).
 #include "ShownReport.h"
 
-#include "app/windows/MainWindow.h"
-#include "app/startup/Velmora.h"
 #include "app/lists/ReportList.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
 
 // Where the site configuration lives has moved within the tree; this builds
 // against either layout.
@@ -33,8 +33,8 @@ int main(int argc, char** argv)
 
     auto* window = new MainWindow;
     ReportList* hot = window->filmList(0);
-    startup::ShownReport report(entered, appMade, [hot] { return hot->rowCount() >= 60; },
-                                [hot] { return hot->rowCount(); });
+    startup::ShownReport report(
+        entered, appMade, [hot] { return hot->rowCount() >= 60; }, [hot] { return hot->rowCount(); });
     window->show();
     window->created();
     report.watch(hot->viewport());

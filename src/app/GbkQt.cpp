@@ -10,8 +10,8 @@ QString ToQString(const Text& text)
 
 Text FromQString(const QString& text)
 {
-    return Utf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                                     static_cast<size_t>(text.size())));
+    return Utf16ToGbk(
+        std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 Text Gbk(const char* utf8)

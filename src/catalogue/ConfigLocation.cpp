@@ -15,7 +15,7 @@ const QString kFileName = QStringLiteral("config.ini");
 QMutex g_lock;
 QString g_option;
 
-} // namespace
+}  // namespace
 
 ConfigFile ChooseConfigFile(const ConfigPlaces& places)
 {
@@ -38,8 +38,8 @@ ConfigPlaces CurrentConfigPlaces()
     places.programFolder = RunDirectory();
     const QFileInfo folder(places.programFolder);
     places.programFolderWritable = folder.isDir() && folder.isWritable();
-    const QString entry = QStringLiteral("../share/applications/") + QString::fromLatin1(kDesktopId) +
-                          QStringLiteral(".desktop");
+    const QString entry =
+        QStringLiteral("../share/applications/") + QString::fromLatin1(kDesktopId) + QStringLiteral(".desktop");
     places.installed = QFileInfo::exists(QDir(places.programFolder).filePath(entry));
     places.desktopConfigFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return places;
@@ -61,15 +61,9 @@ QString DescribeConfigFile(const ConfigFile& file)
 {
     const char* why = "";
     switch (file.source) {
-    case ConfigSource::Option:
-        why = "given with --config";
-        break;
-    case ConfigSource::BesideProgram:
-        why = "beside the program";
-        break;
-    case ConfigSource::DesktopConfigFolder:
-        why = "the desktop's config folder";
-        break;
+    case ConfigSource::Option: why = "given with --config"; break;
+    case ConfigSource::BesideProgram: why = "beside the program"; break;
+    case ConfigSource::DesktopConfigFolder: why = "the desktop's config folder"; break;
     }
     return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(file.path), QString::fromLatin1(why));
 }

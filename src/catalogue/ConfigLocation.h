@@ -24,8 +24,8 @@ struct ConfigFile {
 
 // What the choice depends on, as found on this machine.
 struct ConfigPlaces {
-    QString option;               // --config, empty when not given
-    QString programFolder;        // the run directory
+    QString option;         // --config, empty when not given
+    QString programFolder;  // the run directory
     bool programFolderWritable = false;
     bool installed = false;       // the folder belongs to an install
     QString desktopConfigFolder;  // $XDG_CONFIG_HOME; empty when unknown

@@ -17,8 +17,8 @@ void FilmDetailLoader(FilmDetailPort& port)
     if (!port.showFilm(film) || !port.showTorrents(film.torrents))
         return;
 
-    const bool recognised = !film.torrents.empty() || !film.firstTorrentLink.empty() || !film.region.empty() ||
-                            !film.posterUrl.empty();
+    const bool recognised =
+        !film.torrents.empty() || !film.firstTorrentLink.empty() || !film.region.empty() || !film.posterUrl.empty();
     if (!url.empty() && !recognised) {
         port.showPoster({});
         port.failed(PageFailure(report, body, patterns.anyRunStopped()));
@@ -32,8 +32,8 @@ void FilmDetailLoader(FilmDetailPort& port)
             return;
     }
     FetchReport posterReport;
-    const Bytes poster = film.posterUrl.empty() ? Bytes()
-                                                : InetFetchReported(film.posterUrl, posterReport, 0, {}, kFileLimit);
+    const Bytes poster =
+        film.posterUrl.empty() ? Bytes() : InetFetchReported(film.posterUrl, posterReport, 0, {}, kFileLimit);
     if (LoaderCancelled())
         return;
     const bool shown = port.showPoster(posterReport.ok() ? poster : Bytes());

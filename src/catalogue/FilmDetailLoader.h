@@ -5,9 +5,8 @@
 // A run asks its port for the page's address, fetches and parses the page and
 // hands the results over in this order: the film's texts, the torrent rows
 // (as soon as the page is parsed), then the poster once its own request has
-// returned (or at once from the poster cache, when the port offers one). With no address or a failed request the run still hands over an
-// empty film, no rows and no poster (every field reads empty), then tells why
-// the request failed.
+// returned (or at once from the poster cache, when the port offers one). With no address or a failed request the run
+// still hands over an empty film, no rows and no poster (every field reads empty), then tells why the request failed.
 //
 // Runs on the caller's thread. A cancelled run (the thread's FetchCancelScope)
 // ends its request at once and makes no further call to the port; so does a

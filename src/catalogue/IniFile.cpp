@@ -175,7 +175,7 @@ std::vector<QByteArray> Candidates(const QByteArray& text, const QByteArray& sec
     return candidates;
 }
 
-} // namespace
+}  // namespace
 
 IniContent ReadIniFile(const QString& path)
 {

@@ -5,18 +5,12 @@
 Text DescribeLoadFailure(const LoadFailure& failure)
 {
     switch (failure.kind) {
-    case LoadFailure::Kind::None:
-        return {};
-    case LoadFailure::Kind::Request:
-        return DescribeFetchFailure(failure.request);
-    case LoadFailure::Kind::LayoutUnknown:
-        return failure.request.host + Utf8ToGbk(" 的页面格式无法识别");
-    case LoadFailure::Kind::EmptyPage:
-        return failure.request.host + Utf8ToGbk(" 返回了空白页面");
-    case LoadFailure::Kind::WrongContent:
-        return failure.request.host + Utf8ToGbk(" 返回的不是所要的文件");
-    case LoadFailure::Kind::PatternLimit:
-        return failure.request.host + Utf8ToGbk(" 的页面解析超出限度");
+    case LoadFailure::Kind::None: return {};
+    case LoadFailure::Kind::Request: return DescribeFetchFailure(failure.request);
+    case LoadFailure::Kind::LayoutUnknown: return failure.request.host + Utf8ToGbk(" 的页面格式无法识别");
+    case LoadFailure::Kind::EmptyPage: return failure.request.host + Utf8ToGbk(" 返回了空白页面");
+    case LoadFailure::Kind::WrongContent: return failure.request.host + Utf8ToGbk(" 返回的不是所要的文件");
+    case LoadFailure::Kind::PatternLimit: return failure.request.host + Utf8ToGbk(" 的页面解析超出限度");
     }
     return {};
 }

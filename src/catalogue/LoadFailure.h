@@ -9,11 +9,11 @@
 struct LoadFailure {
     enum class Kind {
         None,
-        Request,         // the request failed; `request` says why
-        LayoutUnknown,   // the page arrived but holds nothing the patterns know
-        EmptyPage,       // the page arrived with an empty body
-        WrongContent,    // a file was asked for and something else arrived (an HTML page, say)
-        PatternLimit,    // the page arrived but a pattern ran into its limit on it (RegexObject)
+        Request,        // the request failed; `request` says why
+        LayoutUnknown,  // the page arrived but holds nothing the patterns know
+        EmptyPage,      // the page arrived with an empty body
+        WrongContent,   // a file was asked for and something else arrived (an HTML page, say)
+        PatternLimit,   // the page arrived but a pattern ran into its limit on it (RegexObject)
     };
     Kind kind = Kind::None;
     FetchReport request;

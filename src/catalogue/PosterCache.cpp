@@ -35,7 +35,7 @@ bool GetLength(const std::string& in, size_t& at, std::uint64_t& n)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 PosterCache::PosterCache(std::string folder, std::uint64_t maxBytes) : folder_(std::move(folder)), maxBytes_(maxBytes)
 {

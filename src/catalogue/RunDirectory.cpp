@@ -9,7 +9,7 @@
 namespace {
 QMutex g_lock;
 QString g_override;
-}
+}  // namespace
 
 QString RunDirectory()
 {

@@ -38,7 +38,7 @@ QString QuotedValue(const QString& value)
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
-} // namespace
+}  // namespace
 
 SiteHosts DefaultSiteHosts()
 {
@@ -71,9 +71,18 @@ QString SiteConfigProblem()
     return g_problem;
 }
 
-Text CatalogueHost() { return GetSiteHosts().catalogue; }
-Text SubtitleHost() { return GetSiteHosts().subtitle; }
-Text ReviewHost() { return GetSiteHosts().review; }
+Text CatalogueHost()
+{
+    return GetSiteHosts().catalogue;
+}
+Text SubtitleHost()
+{
+    return GetSiteHosts().subtitle;
+}
+Text ReviewHost()
+{
+    return GetSiteHosts().review;
+}
 
 bool IsValidHost(const QString& host)
 {
@@ -92,8 +101,8 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
 {
     exitNow = false;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Velmora助手: browse the film catalogue, its search, film details and torrents."));
+    parser.setApplicationDescription(
+        QStringLiteral("Velmora助手: browse the film catalogue, its search, film details and torrents."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
@@ -132,17 +141,17 @@ void AddSiteOptions(QCommandLineParser& parser)
     const SiteHosts defaults = DefaultSiteHosts();
     parser.addOption({QStringLiteral("demo"),
                       QStringLiteral("Serve the built-in demo site on 127.0.0.1 and use it for all three sites.")});
-    parser.addOption({QStringLiteral("catalogue-host"),
-                      QStringLiteral("Catalogue site host (default %1).").arg(QString::fromStdString(defaults.catalogue)),
-                      QStringLiteral("HOST[:PORT]")});
+    parser.addOption(
+        {QStringLiteral("catalogue-host"),
+         QStringLiteral("Catalogue site host (default %1).").arg(QString::fromStdString(defaults.catalogue)),
+         QStringLiteral("HOST[:PORT]")});
     parser.addOption({QStringLiteral("subtitle-host"),
                       QStringLiteral("Subtitle site host (default %1).").arg(QString::fromStdString(defaults.subtitle)),
                       QStringLiteral("HOST[:PORT]")});
     parser.addOption({QStringLiteral("review-host"),
                       QStringLiteral("Review service host (default %1).").arg(QString::fromStdString(defaults.review)),
                       QStringLiteral("HOST[:PORT]")});
-    parser.addOption({QStringLiteral("config"),
-                      QStringLiteral("Use FILE as the settings file (see below)."),
+    parser.addOption({QStringLiteral("config"), QStringLiteral("Use FILE as the settings file (see below)."),
                       QStringLiteral("FILE")});
 }
 
@@ -182,10 +191,9 @@ QString SettingsFileHelp(const QString& configOption)
 {
     ConfigPlaces places = CurrentConfigPlaces();
     places.option = configOption;
-    return QStringLiteral(
-               "Settings file: %1\n"
-               "It keeps the setting \"下载并打开\" and, in section [sites] (keys catalogue,\n"
-               "subtitle, review), the hosts not given as options; else the defaults apply.\n")
+    return QStringLiteral("Settings file: %1\n"
+                          "It keeps the setting \"下载并打开\" and, in section [sites] (keys catalogue,\n"
+                          "subtitle, review), the hosts not given as options; else the defaults apply.\n")
         .arg(DescribeConfigFile(ChooseConfigFile(places)));
 }
 
@@ -196,9 +204,8 @@ SiteSetup ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)
     const struct {
         const char* key;
         Text SiteHosts::*host;
-    } keys[] = {{"catalogue", &SiteHosts::catalogue},
-                {"subtitle", &SiteHosts::subtitle},
-                {"review", &SiteHosts::review}};
+    } keys[] = {
+        {"catalogue", &SiteHosts::catalogue}, {"subtitle", &SiteHosts::subtitle}, {"review", &SiteHosts::review}};
     IniContent ini;
     bool read = false;
     for (const auto& k : keys) {
@@ -222,8 +229,8 @@ SiteSetup ResolveSiteHosts(const SiteHosts& given, const QString& iniPath)
         } else {
             return {{},
                     QStringLiteral("%1 的 [sites] %2 的值 %3 不是有效的主机名（HOST[:PORT]）")
-                        .arg(QDir::toNativeSeparators(QFileInfo(iniPath).absoluteFilePath()),
-                             QLatin1String(k.key), QuotedValue(text))};
+                        .arg(QDir::toNativeSeparators(QFileInfo(iniPath).absoluteFilePath()), QLatin1String(k.key),
+                             QuotedValue(text))};
         }
     }
     return setup;

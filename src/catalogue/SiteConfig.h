@@ -53,7 +53,7 @@ bool ReadSiteOptions(const QCommandLineParser& parser, StartOptions& options, QS
 
 struct StartOptions {
     bool demo = false;
-    SiteHosts given;  // hosts named on the command line; empty where not given
+    SiteHosts given;     // hosts named on the command line; empty where not given
     QString configFile;  // --config FILE as given; empty when not given
 };
 

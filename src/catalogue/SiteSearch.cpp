@@ -38,13 +38,13 @@ public:
 
     void request(const Text& keyword, int pageNo)
     {
-        inFlight_.push_back(std::async(std::launch::async, [url = SearchResultUrl(host_, keyword, pageNo),
-                                                            token = token_] {
-            FetchCancelScope scope(token);
-            PageAnswer answer;
-            answer.body = InetFetchReported(url, answer.report);
-            return answer;
-        }));
+        inFlight_.push_back(
+            std::async(std::launch::async, [url = SearchResultUrl(host_, keyword, pageNo), token = token_] {
+                FetchCancelScope scope(token);
+                PageAnswer answer;
+                answer.body = InetFetchReported(url, answer.report);
+                return answer;
+            }));
     }
 
     size_t count() const { return inFlight_.size(); }
@@ -65,7 +65,7 @@ private:
     std::deque<std::future<PageAnswer>> inFlight_;
 };
 
-} // namespace
+}  // namespace
 
 void SiteSearch(const Text& catalogueHost, SiteSearchPort& port)
 {

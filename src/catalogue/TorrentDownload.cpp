@@ -24,8 +24,8 @@ TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text&
 {
     TorrentFetch result;
     FetchReport report;
-    Bytes answer = InetFetchReported(TorrentDownloadUrl(catalogueHost), report, 1, TorrentDownloadBody(id, uhash),
-                                     kFileLimit);
+    Bytes answer =
+        InetFetchReported(TorrentDownloadUrl(catalogueHost), report, 1, TorrentDownloadBody(id, uhash), kFileLimit);
     if (!report.ok()) {
         result.failure = LoadFailure::fromRequest(report);
     } else if (!IsTorrentFile(answer)) {
@@ -101,7 +101,7 @@ bool Fail(std::string* whyNot, int error)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool SaveFileWhole(const std::string& path, const Bytes& bytes, std::string* whyNot)
 {

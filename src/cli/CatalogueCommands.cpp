@@ -48,7 +48,7 @@ public:
     CliTable table;
     LoadFailure failure;
 };
-} // namespace
+}  // namespace
 
 int HomeCommand(CliContext& c, const QStringList&)
 {
@@ -75,7 +75,8 @@ public:
         for (const FilmRow& film : rows)
             table.row({std::to_string(table.rows() + 1), film.title, film.rating, film.url});
         if (context.progress)
-            context.err << "\r" << "搜索结果 " << pageNo << '/' << pages << std::flush;
+            context.err << "\r"
+                        << "搜索结果 " << pageNo << '/' << pages << std::flush;
         return true;
     }
     void finished(bool any, const LoadFailure& why, const Text&) override
@@ -92,7 +93,7 @@ public:
     bool foundAny = false;
     LoadFailure failure;
 };
-} // namespace
+}  // namespace
 
 int SearchCommand(CliContext& c, const QStringList& args)
 {
@@ -108,8 +109,7 @@ int SearchCommand(CliContext& c, const QStringList& args)
         return kCliFound;
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    c.err << "找不到与<" << args.join(QLatin1Char(' ')).toStdString()
-          << ">相关的内容" << '\n';
+    c.err << "找不到与<" << args.join(QLatin1Char(' ')).toStdString() << ">相关的内容" << '\n';
     return kCliNothingFound;
 }
 
@@ -162,7 +162,7 @@ private:
     FilmDetail film_;
     std::vector<TorrentRow> torrents_;
 };
-} // namespace
+}  // namespace
 
 int DetailCommand(CliContext& c, const QStringList& args)
 {

@@ -17,35 +17,30 @@
 
 namespace {
 
-const char kUsage[] =
-    "Commands:\n"
-    "  home                     the home page's lists (hot downloads, new recommendations)\n"
-    "  search TEXT              the site search over every result page\n"
-    "  detail ID|URL            a film's details and its torrent files\n"
-    "  torrent ID UHASH -o FILE download one torrent file (ID and UHASH from detail)\n"
-    "  magnet ID UHASH          the magnet link of one torrent (ID and UHASH from detail)\n"
-    "  subtitles TITLE          the subtitle site's subtitles for a film title\n"
-    "  subtitle PAGE-ID -o FILE download one subtitle archive (PAGE-ID from subtitles)\n"
-    "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
-    "\n"
-    "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
-    "Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site failure,\n"
-    "4 local file error (the reason on stderr).\n"
-    "\n";
+const char kUsage[] = "Commands:\n"
+                      "  home                     the home page's lists (hot downloads, new recommendations)\n"
+                      "  search TEXT              the site search over every result page\n"
+                      "  detail ID|URL            a film's details and its torrent files\n"
+                      "  torrent ID UHASH -o FILE download one torrent file (ID and UHASH from detail)\n"
+                      "  magnet ID UHASH          the magnet link of one torrent (ID and UHASH from detail)\n"
+                      "  subtitles TITLE          the subtitle site's subtitles for a film title\n"
+                      "  subtitle PAGE-ID -o FILE download one subtitle archive (PAGE-ID from subtitles)\n"
+                      "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
+                      "\n"
+                      "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
+                      "Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site failure,\n"
+                      "4 local file error (the reason on stderr).\n"
+                      "\n";
 
 using Command = std::function<int(CliContext&, const QStringList&)>;
 
 const std::map<QString, Command>& Commands()
 {
     static const std::map<QString, Command> commands = {
-        {QStringLiteral("home"), HomeCommand},
-        {QStringLiteral("search"), SearchCommand},
-        {QStringLiteral("detail"), DetailCommand},
-        {QStringLiteral("torrent"), TorrentCommand},
-        {QStringLiteral("magnet"), MagnetCommand},
-        {QStringLiteral("subtitles"), SubtitlesCommand},
-        {QStringLiteral("subtitle"), SubtitleCommand},
-        {QStringLiteral("reviews"), ReviewsCommand},
+        {QStringLiteral("home"), HomeCommand},         {QStringLiteral("search"), SearchCommand},
+        {QStringLiteral("detail"), DetailCommand},     {QStringLiteral("torrent"), TorrentCommand},
+        {QStringLiteral("magnet"), MagnetCommand},     {QStringLiteral("subtitles"), SubtitlesCommand},
+        {QStringLiteral("subtitle"), SubtitleCommand}, {QStringLiteral("reviews"), ReviewsCommand},
     };
     return commands;
 }
@@ -60,8 +55,12 @@ QString ArgumentText(const std::string& bytes)
     for (size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         // The length its lead byte announces; 0 for a byte that leads nothing.
-        const size_t length =
-            lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        const size_t length = lead < 0x80   ? 1
+                              : lead < 0xC2 ? 0
+                              : lead < 0xE0 ? 2
+                              : lead < 0xF0 ? 3
+                              : lead < 0xF5 ? 4
+                                            : 0;
         const QByteArrayView character(bytes.data() + i, static_cast<qsizetype>(std::min(length, bytes.size() - i)));
         if (length != 0 && static_cast<size_t>(character.size()) == length && character.isValidUtf8()) {
             text += QString::fromUtf8(character);
@@ -95,7 +94,7 @@ struct ConfigFileForRun {
     ~ConfigFileForRun() { SetConfigFileOption({}); }
 };
 
-} // namespace
+}  // namespace
 
 int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err, bool progress)
 {
@@ -146,7 +145,8 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     if (command == Commands().end()) {
         err << (positional.isEmpty() ? std::string("no command given")
                                      : "unknown command: " + positional.first().toStdString())
-            << "\n\n" << helpText();
+            << "\n\n"
+            << helpText();
         return kCliUsage;
     }
     positional.removeFirst();

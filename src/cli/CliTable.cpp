@@ -45,7 +45,7 @@ std::string JsonWithoutRawControls(const std::string& json)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 CliTable::CliTable(std::ostream& out, bool json, std::vector<std::string> columns)
     : out_(out), json_(json), columns_(std::move(columns))

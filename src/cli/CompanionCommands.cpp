@@ -73,7 +73,7 @@ bool IsDigits(const QString& text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int SubtitlesCommand(CliContext& c, const QStringList& args)
 {

@@ -1,10 +1,10 @@
 #include "companions/ReviewLoader.h"
 
 #include "catalogue/LoaderCancel.h"
-#include "pattern/RegexObject.h"
-#include "text/Encodings.h"
 #include "net/InetFetch.h"
 #include "net/WinHttpFetch.h"
+#include "pattern/RegexObject.h"
+#include "text/Encodings.h"
 
 void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& filmId, ReviewPort& port)
 {

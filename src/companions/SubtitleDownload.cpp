@@ -1,8 +1,8 @@
 #include "companions/SubtitleDownload.h"
 
-#include "text/Encodings.h"
-#include "pattern/RegexObject.h"
 #include "net/InetFetch.h"
+#include "pattern/RegexObject.h"
+#include "text/Encodings.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ bool RunCancelled()
     return token && token->cancelled();
 }
 
-} // namespace
+}  // namespace
 
 SubtitleArchiveLink FindSubtitleArchive(const Text& subtitleHost, const Text& pageId)
 {

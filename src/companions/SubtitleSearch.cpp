@@ -1,9 +1,9 @@
 #include "companions/SubtitleSearch.h"
 
 #include "catalogue/pages/PlainTitle.h"
+#include "net/InetFetch.h"
 #include "pattern/RegexObject.h"
 #include "text/Encodings.h"
-#include "net/InetFetch.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ bool RunCancelled()
     return token && token->cancelled();
 }
 
-} // namespace
+}  // namespace
 
 void SubtitleSearch(const Text& subtitleHost, const Text& filmTitle, SubtitleSearchPort& port)
 {

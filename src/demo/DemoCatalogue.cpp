@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-using demo::Split;
 using demo::DataLines;
+using demo::Split;
 
 namespace {
 
@@ -18,8 +18,8 @@ std::vector<DemoFilm> LoadFilms()
         const std::vector<std::string> f = Split(line, '\t');
         if (f.size() != 10)
             continue;
-        films.push_back({f[0], f[1], f[2], f[4], f[6], Split(f[3], '|'), Split(f[5], '|'),
-                         Split(f[7], '|'), Split(f[8], '|'), Split(f[9], '|')});
+        films.push_back({f[0], f[1], f[2], f[4], f[6], Split(f[3], '|'), Split(f[5], '|'), Split(f[7], '|'),
+                         Split(f[8], '|'), Split(f[9], '|')});
     }
     return films;
 }
@@ -60,8 +60,7 @@ const DemoFilm* FindDemoFilm(const std::string& id)
 const DemoTorrentEntry* FindDemoTorrent(const std::string& filmId, const std::string& uhash)
 {
     const auto& torrents = DemoTorrents();
-    const auto it = std::find_if(torrents.begin(), torrents.end(), [&](const DemoTorrentEntry& t) {
-        return t.filmId == filmId && t.uhash == uhash;
-    });
+    const auto it = std::find_if(torrents.begin(), torrents.end(),
+                                 [&](const DemoTorrentEntry& t) { return t.filmId == filmId && t.uhash == uhash; });
     return it == torrents.end() ? nullptr : &*it;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct DemoFilm {
-    std::string id;      // digits, as in "/subject/ID.html"
+    std::string id;  // digits, as in "/subject/ID.html"
     std::string title;
     std::string rating;  // "8.6"
     std::string year;
@@ -49,6 +49,6 @@ inline constexpr const char* kSparseFilm = "24618";
 inline constexpr const char* kMarkupTitleFilm = "23077";
 inline constexpr int kResultsPerPage = 4;
 inline constexpr const char* kThreePageKeyword = "沈墨白";  // a director: 11 films
-inline constexpr const char* kTwoPageKeyword = "夜";         // in 6 titles
+inline constexpr const char* kTwoPageKeyword = "夜";        // in 6 titles
 inline constexpr const char* kNothingKeyword = "不存在的片名";
 }  // namespace demo

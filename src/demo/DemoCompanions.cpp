@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
+using demo::DataLines;
+using demo::Escaped;
 using demo::Fill;
 using demo::Snippet;
-using demo::Escaped;
 using demo::Split;
-using demo::DataLines;
 
 namespace {
 
@@ -32,7 +32,7 @@ std::vector<DemoSubtitle> LoadSubtitles()
         if (f.size() < 5)
             continue;
         DemoSubtitle s{f[0], f[1], f[2], f[3]};
-        s.state = f[4] == "nolink" ? DemoSubtitle::State::NoLink
+        s.state = f[4] == "nolink"    ? DemoSubtitle::State::NoLink
                   : f[4] == "missing" ? DemoSubtitle::State::Missing
                                       : DemoSubtitle::State::Ok;
         subtitles.push_back(std::move(s));
@@ -141,8 +141,8 @@ Bytes DemoSubtitlePage(const std::string& pageId)
     if (!s)
         return {};
     const DemoFilm* film = FindDemoFilm(s->filmId);
-    std::string download = Snippet(s->state == DemoSubtitle::State::NoLink ? "subtitle/no-download.html"
-                                                                            : "subtitle/download-link.html");
+    std::string download =
+        Snippet(s->state == DemoSubtitle::State::NoLink ? "subtitle/no-download.html" : "subtitle/download-link.html");
     Fill(download, "ID", s->pageId);
     std::string page = DemoFile("subtitle/detail.html");
     Fill(page, "DOWNLOAD", download);

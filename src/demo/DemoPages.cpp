@@ -10,9 +10,9 @@
 
 #include <vector>
 
+using demo::Escaped;
 using demo::Fill;
 using demo::Snippet;
-using demo::Escaped;
 
 namespace {
 
@@ -48,7 +48,8 @@ std::string TorrentItems(const DemoFilm& film)
         std::string stem = t.fileName;
         if (const size_t dot = stem.rfind('.'); dot != std::string::npos)
             stem.erase(dot);
-        const std::string gb = QString::number(static_cast<double>(t.size) / (1024.0 * 1024 * 1024), 'f', 2).toStdString();
+        const std::string gb =
+            QString::number(static_cast<double>(t.size) / (1024.0 * 1024 * 1024), 'f', 2).toStdString();
         std::string one = item;
         Fill(one, "ID", t.filmId);
         Fill(one, "UHASH", t.uhash);
@@ -162,8 +163,8 @@ Bytes DemoSearchPage(const std::string& keyword, int pageNo)
         }
         std::string links;
         for (int p = 1; p <= pages; ++p) {
-            links += "<a href=\"/s.php?q=" + PercentEncoded(trimmed.toStdString()) + "&amp;PageNo=" +
-                     std::to_string(p) + "\">" + std::to_string(p) + "</a> ";
+            links += "<a href=\"/s.php?q=" + PercentEncoded(trimmed.toStdString()) +
+                     "&amp;PageNo=" + std::to_string(p) + "\">" + std::to_string(p) + "</a> ";
         }
         body = Snippet("search-results.html");
         Fill(body, "RESULTS", results);

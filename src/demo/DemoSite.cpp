@@ -19,9 +19,7 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 // `host` is the server's own "127.0.0.1:port", written into pages that link back to it.
 void Serve(httplib::Server& server, const Text& host)
 {
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(DemoHomePage(), kHtml);
-    });
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(DemoHomePage(), kHtml); });
     server.Get(R"(/subject/(\d+)\.html)", [host](const httplib::Request& req, httplib::Response& res) {
         const Bytes page = DemoDetailPage(req.matches[1].str(), host);
         if (page.empty()) {

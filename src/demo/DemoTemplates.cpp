@@ -54,4 +54,4 @@ std::vector<std::string> DataLines(const char* file)
     return lines;
 }
 
-} // namespace demo
+}  // namespace demo

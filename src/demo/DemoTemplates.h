@@ -26,4 +26,4 @@ std::vector<std::string> Split(const std::string& text, char separator);
 // line ends.
 std::vector<std::string> DataLines(const char* file);
 
-} // namespace demo
+}  // namespace demo

@@ -18,28 +18,28 @@
 #include <cstddef>
 
 enum class FetchFailure {
-    None,            // the exchange completed with a status below 400
-    BadAddress,      // the URL cannot be requested (no host, bad port, control characters)
-    HostNotFound,    // the name does not resolve
-    Refused,         // the host answered the connection with a refusal
-    Unreachable,     // no route to the host or network
-    ConnectTimeout,  // name lookup, TCP or TLS set-up took longer than the connect limit
-    StallTimeout,    // no byte moved for the stall limit
-    TotalTimeout,    // the whole exchange took longer than the total limit
-    Tls,             // certificate, host name or handshake failure
+    None,               // the exchange completed with a status below 400
+    BadAddress,         // the URL cannot be requested (no host, bad port, control characters)
+    HostNotFound,       // the name does not resolve
+    Refused,            // the host answered the connection with a refusal
+    Unreachable,        // no route to the host or network
+    ConnectTimeout,     // name lookup, TCP or TLS set-up took longer than the connect limit
+    StallTimeout,       // no byte moved for the stall limit
+    TotalTimeout,       // the whole exchange took longer than the total limit
+    Tls,                // certificate, host name or handshake failure
     RedirectLeavesTls,  // an https answer redirected to a plain http address; not followed
-    TooLarge,        // the body grew past the size limit
-    CutShort,        // the connection ended before the answer was complete
-    Cancelled,       // the calling thread's FetchCancel was cancelled
-    HttpStatus,      // the exchange completed, status 400 or above (the body is kept)
-    Other,           // anything else the transport reports
+    TooLarge,           // the body grew past the size limit
+    CutShort,           // the connection ended before the answer was complete
+    Cancelled,          // the calling thread's FetchCancel was cancelled
+    HttpStatus,         // the exchange completed, status 400 or above (the body is kept)
+    Other,              // anything else the transport reports
 };
 
 struct FetchReport {
     FetchFailure failure = FetchFailure::None;
-    int httpStatus = 0;      // the final response's status; 0 when none arrived
-    Text host;               // "host:port" the request went to, for messages
-    size_t limitBytes = 0;   // the size limit in force (for TooLarge messages)
+    int httpStatus = 0;     // the final response's status; 0 when none arrived
+    Text host;              // "host:port" the request went to, for messages
+    size_t limitBytes = 0;  // the size limit in force (for TooLarge messages)
 
     bool ok() const { return failure == FetchFailure::None; }
 };

@@ -27,16 +27,20 @@ struct StallWatch {
     bool armed = false;  // the hop's connection stands (the connect limit ran before)
     Clock::time_point last;
 
-    void arm() {
+    void arm()
+    {
         armed = true;
         last = Clock::now();
     }
-    void moved() {
-        if (armed) last = Clock::now();
+    void moved()
+    {
+        if (armed)
+            last = Clock::now();
     }
     // Milliseconds until the limit runs out, rounded up so that it never ends
     // early; 0 once it has.
-    long leftMs() const {
+    long leftMs() const
+    {
         const auto left = last + std::chrono::milliseconds(limitMs) - Clock::now();
         return std::max<long>(0, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
@@ -50,14 +54,15 @@ struct Exchange {
     bool bodyStarted = false;  // lines after this are trailers, not headers
     std::string lines;         // head lines since the last empty line
     bool haveComplete = false;
-    ResponseHead complete;     // the last block that arrived whole
-    bool finalHead = false;    // this hop's final (>= 200) head arrived
+    ResponseHead complete;   // the last block that arrived whole
+    bool finalHead = false;  // this hop's final (>= 200) head arrived
     bool tooLarge = false;
     Bytes body;
     StallWatch stall;
 
     // Forget what belongs to the hop before: its body and where it stood.
-    void nextHop() {
+    void nextHop()
+    {
         stall.armed = false;
         headDone = bodyStarted = finalHead = false;
         lines.clear();
@@ -69,16 +74,20 @@ struct Exchange {
 // came since the one before, so each stretch is read once: the blocks of
 // redirect hops, 1xx answers and a proxy's CONNECT answer are replaced by the
 // final one.
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
     ex.stall.moved();
-    if (ex.bodyStarted) return n;
+    if (ex.bodyStarted)
+        return n;
     ex.lines.append(data, n);
-    if (std::string_view(data, n).find_first_not_of("\r\n") != std::string_view::npos) return n;
+    if (std::string_view(data, n).find_first_not_of("\r\n") != std::string_view::npos)
+        return n;
     ResponseHead head = ParseResponseHead(ex.lines);
     ex.lines.clear();
-    if (!head.complete) return n;
+    if (!head.complete)
+        return n;
     ex.haveComplete = true;
     ex.complete = std::move(head);
     if (ex.complete.final()) {
@@ -95,7 +104,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 // Appends without ever reserving more than `limit` bytes (the string's own
 // growth would double its capacity past the limit).
-void AppendBounded(Bytes& body, const char* data, size_t n, size_t limit) {
+void AppendBounded(Bytes& body, const char* data, size_t n, size_t limit)
+{
     const size_t needed = body.size() + n;
     if (needed > body.capacity()) {
         Bytes grown;
@@ -106,7 +116,8 @@ void AppendBounded(Bytes& body, const char* data, size_t n, size_t limit) {
     body.append(data, n);
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
     ex.stall.moved();
@@ -122,18 +133,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 // The connection of a hop stands (TCP, a proxy's tunnel and TLS included)
 // and the request is about to go out: the stall limit starts here.
-int OnConnected(void* user, char*, char*, int, int) {
+int OnConnected(void* user, char*, char*, int, int)
+{
     static_cast<Exchange*>(user)->stall.arm();
     return CURL_PREREQFUNC_OK;
 }
 
-bool IsRedirect(int status) {
+bool IsRedirect(int status)
+{
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // `location` resolved against `base`, as a browser follows it; empty when it
 // cannot be resolved.
-std::string Resolve(const char* base, const std::string& location) {
+std::string Resolve(const char* base, const std::string& location)
+{
     std::string result;
     CURLU* url = curl_url();
     char* text = nullptr;
@@ -148,7 +162,8 @@ std::string Resolve(const char* base, const std::string& location) {
 
 // Scheme, host and port of a URL as one text, to tell whether a hop leaves
 // the origin; empty when curl cannot read it.
-std::string OriginOf(const std::string& url) {
+std::string OriginOf(const std::string& url)
+{
     std::string origin;
     CURLU* handle = curl_url();
     char* scheme = nullptr;
@@ -160,17 +175,24 @@ std::string OriginOf(const std::string& url) {
     return origin;
 }
 
-bool IsSecure(const std::string& url) { return url.size() >= 6 && curl_strnequal(url.c_str(), "https:", 6); }
+bool IsSecure(const std::string& url)
+{
+    return url.size() >= 6 && curl_strnequal(url.c_str(), "https:", 6);
+}
 
 // Owns the libcurl handles of one call.
 struct Handles {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     curl_slist* headers = nullptr;
-    ~Handles() {
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
-        if (multi) curl_multi_cleanup(multi);
-        if (easy) curl_easy_cleanup(easy);
+    ~Handles()
+    {
+        if (multi && easy)
+            curl_multi_remove_handle(multi, easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (easy)
+            curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
     }
 };
@@ -180,14 +202,19 @@ struct Registration {
     FetchCancel::Waiters* waiters = nullptr;
     CURLM* multi = nullptr;
     bool admitted = true;
-    Registration(FetchCancel* token, CURLM* m) : multi(m) {
-        if (!token) return;
+    Registration(FetchCancel* token, CURLM* m) : multi(m)
+    {
+        if (!token)
+            return;
         waiters = &FetchCancelAccess::waiters(*token);
         admitted = waiters->add(multi);
-        if (!admitted) waiters = nullptr;
+        if (!admitted)
+            waiters = nullptr;
     }
-    ~Registration() {
-        if (waiters) waiters->remove(multi);
+    ~Registration()
+    {
+        if (waiters)
+            waiters->remove(multi);
     }
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
@@ -195,14 +222,18 @@ struct Registration {
 
 // curl reads a custom line "Name:" with nothing after the colon as "do not
 // send Name"; "Name;" is its way to send the header with an empty value.
-std::string CurlHeaderLine(const std::string& line) {
+std::string CurlHeaderLine(const std::string& line)
+{
     size_t colon = line.find(':');
-    if (colon == std::string::npos) return line;
-    if (line.find_first_not_of(" \t", colon + 1) != std::string::npos) return line;
+    if (colon == std::string::npos)
+        return line;
+    if (line.find_first_not_of(" \t", colon + 1) != std::string::npos)
+        return line;
     return line.substr(0, colon) + ";";
 }
 
-bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
+bool HasHeader(const std::vector<std::string>& lines, std::string_view name)
+{
     for (const std::string& line : lines)
         if (line.size() > name.size() && line[name.size()] == ':' &&
             curl_strnequal(line.data(), name.data(), name.size()))
@@ -210,25 +241,31 @@ bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
     return false;
 }
 
-bool SendsBody(const FetchRequest& request) {
+bool SendsBody(const FetchRequest& request)
+{
     return request.body && (request.method == kPost || !request.body->empty());
 }
 
 // The verb curl is told to send instead of its own; null for curl's own
 // (GET without a body, POST with one).
-const char* CustomVerb(const FetchRequest& request, bool sendsBody) {
+const char* CustomVerb(const FetchRequest& request, bool sendsBody)
+{
     if (!request.verb.empty()) {
-        if (request.verb == (sendsBody ? "POST" : "GET")) return nullptr;
+        if (request.verb == (sendsBody ? "POST" : "GET"))
+            return nullptr;
         return request.verb.c_str();
     }
-    if (request.method == kHead) return "HEAD";
-    if (request.method == kGet && sendsBody) return "GET";
+    if (request.method == kHead)
+        return "HEAD";
+    if (request.method == kGet && sendsBody)
+        return "GET";
     return nullptr;
 }
 
 // The body of one hop, and the verb of the hops after a redirect that turns
 // the request into a GET.
-bool ConfigureMethod(CURL* e, const FetchRequest& request, bool asGet) {
+bool ConfigureMethod(CURL* e, const FetchRequest& request, bool asGet)
+{
     bool ok = true;
     const bool sendsBody = !asGet && SendsBody(request);
     if (sendsBody) {
@@ -244,8 +281,10 @@ bool ConfigureMethod(CURL* e, const FetchRequest& request, bool asGet) {
     return ok;
 }
 
-bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& password) {
-    if (user.empty() || password.empty()) return true;
+bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& password)
+{
+    if (user.empty() || password.empty())
+        return true;
     bool ok = curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
@@ -253,36 +292,46 @@ bool ConfigureCredentials(CURL* e, const std::string& user, const std::string& p
 }
 
 // Whether a header line is a Referer naming an https page.
-bool IsSecureReferer(const std::string& line) {
-    if (line.size() < 8 || line[7] != ':' || !curl_strnequal(line.c_str(), "Referer", 7)) return false;
+bool IsSecureReferer(const std::string& line)
+{
+    if (line.size() < 8 || line[7] != ':' || !curl_strnequal(line.c_str(), "Referer", 7))
+        return false;
     const size_t value = line.find_first_not_of(" \t", 8);
     return value != std::string::npos && IsSecure(line.substr(value));
 }
 
 // The header lines of one hop to `target`, replacing those of the hop before.
-bool ConfigureHeaders(Handles& h, const FetchRequest& request, const std::string& target) {
+bool ConfigureHeaders(Handles& h, const FetchRequest& request, const std::string& target)
+{
     curl_slist* list = nullptr;
     auto add = [&list](const char* line) {
         curl_slist* next = curl_slist_append(list, line);
-        if (next) list = next;
+        if (next)
+            list = next;
         return next != nullptr;
     };
     bool ok = true;
     for (const std::string& line : request.headerLines) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         // An https page's address is not told to a server over plain http.
-        if (!IsSecure(target) && IsSecureReferer(line)) continue;
+        if (!IsSecure(target) && IsSecureReferer(line))
+            continue;
         ok = ok && add(CurlHeaderLine(line).c_str());
     }
     // "Name:" alone keeps curl from sending a line of its own. No
     // "Expect: 100-continue" wait before a body.
     std::vector<const char*> suppressed;
-    if (!HasHeader(request.headerLines, "Expect")) suppressed.push_back("Expect:");
+    if (!HasHeader(request.headerLines, "Expect"))
+        suppressed.push_back("Expect:");
     if (request.onlyGivenHeaders) {
-        if (!HasHeader(request.headerLines, "Accept")) suppressed.push_back("Accept:");
-        if (!HasHeader(request.headerLines, "Content-Type")) suppressed.push_back("Content-Type:");
+        if (!HasHeader(request.headerLines, "Accept"))
+            suppressed.push_back("Accept:");
+        if (!HasHeader(request.headerLines, "Content-Type"))
+            suppressed.push_back("Content-Type:");
     }
-    for (const char* line : suppressed) ok = ok && add(line);
+    for (const char* line : suppressed)
+        ok = ok && add(line);
     ok = ok && curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, list) == CURLE_OK;
     if (!ok) {
         curl_slist_free_all(list);
@@ -293,7 +342,8 @@ bool ConfigureHeaders(Handles& h, const FetchRequest& request, const std::string
     return true;
 }
 
-bool ConfigureSession(CURL* e, const FetchRequest& request) {
+bool ConfigureSession(CURL* e, const FetchRequest& request)
+{
     bool ok = curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     // Abort must not wait for a name lookup to finish.
@@ -314,16 +364,19 @@ bool ConfigureSession(CURL* e, const FetchRequest& request) {
     return ok;
 }
 
-bool ConfigureConnection(CURL* e, const FetchRequest& request) {
+bool ConfigureConnection(CURL* e, const FetchRequest& request)
+{
     bool ok = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
     // The target goes out as given, "/a/../b" included.
     ok &= curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
     return ok;
 }
 
-bool ConfigureRequest(CURL* e, const FetchRequest& request, Exchange& ex) {
+bool ConfigureRequest(CURL* e, const FetchRequest& request, Exchange& ex)
+{
     bool ok = true;
-    if (!request.agent.empty()) ok &= curl_easy_setopt(e, CURLOPT_USERAGENT, request.agent.c_str()) == CURLE_OK;
+    if (!request.agent.empty())
+        ok &= curl_easy_setopt(e, CURLOPT_USERAGENT, request.agent.c_str()) == CURLE_OK;
     // A body announced larger than the limit ends the transfer before it is
     // read (a HEAD answer's announced size is no body).
     if (request.method != kHead)
@@ -339,11 +392,13 @@ bool ConfigureRequest(CURL* e, const FetchRequest& request, Exchange& ex) {
 }
 
 // The stall limit is watched by Drive; the total limit is set per hop.
-bool ConfigureTimeouts(CURL* e, const FetchTimeouts& timeouts) {
+bool ConfigureTimeouts(CURL* e, const FetchTimeouts& timeouts)
+{
     return curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK;
 }
 
-bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
+bool ConfigureAllCredentials(CURL* e, const FetchRequest& request)
+{
     bool ok = ConfigureCredentials(e, request.userName, request.password);
     if (!request.proxyUserName.empty() && !request.proxyPassword.empty()) {
         ok &= curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
@@ -355,29 +410,40 @@ bool ConfigureAllCredentials(CURL* e, const FetchRequest& request) {
 
 // Redirects are followed by RunFetch itself, hop by hop, never by curl: a
 // hop may not leave https for http, which curl cannot be told.
-bool ConfigureRedirects(CURL* e) {
+bool ConfigureRedirects(CURL* e)
+{
     bool ok = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     return ok;
 }
 
 // Sets every option of the request; the step whose options were refused, or None.
-FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& timeouts, Exchange& ex) {
+FetchSetup Configure(Handles& h, const FetchRequest& request, const FetchTimeouts& timeouts, Exchange& ex)
+{
     CURL* e = h.easy;
-    if (!ConfigureSession(e, request)) return FetchSetup::Session;
-    if (!ConfigureConnection(e, request)) return FetchSetup::Connection;
-    if (!ConfigureRequest(e, request, ex)) return FetchSetup::Request;
-    if (!ConfigureTimeouts(e, timeouts)) return FetchSetup::Timeouts;
-    if (!ConfigureAllCredentials(e, request)) return FetchSetup::Credentials;
-    if (request.cookieEngine && curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") != CURLE_OK) return FetchSetup::Cookies;
-    if (!ConfigureRedirects(e)) return FetchSetup::Redirects;
-    if (!ConfigureHeaders(h, request, request.url)) return FetchSetup::Headers;
+    if (!ConfigureSession(e, request))
+        return FetchSetup::Session;
+    if (!ConfigureConnection(e, request))
+        return FetchSetup::Connection;
+    if (!ConfigureRequest(e, request, ex))
+        return FetchSetup::Request;
+    if (!ConfigureTimeouts(e, timeouts))
+        return FetchSetup::Timeouts;
+    if (!ConfigureAllCredentials(e, request))
+        return FetchSetup::Credentials;
+    if (request.cookieEngine && curl_easy_setopt(e, CURLOPT_COOKIEFILE, "") != CURLE_OK)
+        return FetchSetup::Cookies;
+    if (!ConfigureRedirects(e))
+        return FetchSetup::Redirects;
+    if (!ConfigureHeaders(h, request, request.url))
+        return FetchSetup::Headers;
     return FetchSetup::None;
 }
 
 // Runs the transfer now in `multi` to its end, to an abort or to a stall
 // (`stalled` set, the result a time-out).
-CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, bool& aborted, bool& stalled) {
+CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, bool& aborted, bool& stalled)
+{
     int running = 1;
     bool activity = false;  // the last wait saw an event on the connection
     for (;;) {
@@ -385,11 +451,14 @@ CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, 
             aborted = true;
             return CURLE_ABORTED_BY_CALLBACK;
         }
-        if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
         // An event means bytes came or could go out, also in the middle of a
         // header line, where no callback sees them; they have moved by now.
-        if (activity) stall.moved();
-        if (running == 0) break;
+        if (activity)
+            stall.moved();
+        if (running == 0)
+            break;
         int waitMs = kPollMs;
         if (stall.armed) {
             waitMs = static_cast<int>(std::min<long>(waitMs, stall.leftMs()));
@@ -402,17 +471,20 @@ CURLcode Drive(CURLM* multi, CURL* easy, FetchCancel* token, StallWatch& stall, 
         // total limits), when the stall limit may run out, or at once when
         // cancel() wakes it.
         int events = 0;
-        if (curl_multi_poll(multi, nullptr, 0, waitMs, &events) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, &events) != CURLM_OK)
+            return CURLE_FAILED_INIT;
         activity = events > 0;
     }
     CURLcode result = CURLE_FAILED_INIT;
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            result = message->data.result;
     return result;
 }
 
-bool IsTlsFailure(CURLcode result) {
+bool IsTlsFailure(CURLcode result)
+{
     switch (result) {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -428,15 +500,14 @@ bool IsTlsFailure(CURLcode result) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-    case CURLE_USE_SSL_FAILED:
-        return true;
-    default:
-        return false;
+    case CURLE_USE_SSL_FAILED: return true;
+    default: return false;
     }
 }
 
 // Whether the last hop got a connection to talk over (TCP, and TLS for https).
-bool Connected(CURL* easy) {
+bool Connected(CURL* easy)
+{
     curl_off_t connect = 0, appConnect = 0;
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connect);
     curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &appConnect);
@@ -446,62 +517,66 @@ bool Connected(CURL* easy) {
 }
 
 // Why a transfer that libcurl ended with `result` failed.
-FetchFailure FailureOf(CURLcode result, CURL* easy, bool overTotal) {
+FetchFailure FailureOf(CURLcode result, CURL* easy, bool overTotal)
+{
     switch (result) {
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return FetchFailure::BadAddress;
+    case CURLE_UNSUPPORTED_PROTOCOL: return FetchFailure::BadAddress;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return FetchFailure::HostNotFound;
+    case CURLE_COULDNT_RESOLVE_PROXY: return FetchFailure::HostNotFound;
     case CURLE_COULDNT_CONNECT: {
         long error = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &error);
         return error == ECONNREFUSED ? FetchFailure::Refused : FetchFailure::Unreachable;
     }
     case CURLE_OPERATION_TIMEDOUT:
-        if (overTotal) return FetchFailure::TotalTimeout;
+        if (overTotal)
+            return FetchFailure::TotalTimeout;
         return Connected(easy) ? FetchFailure::StallTimeout : FetchFailure::ConnectTimeout;
-    case CURLE_FILESIZE_EXCEEDED:
-        return FetchFailure::TooLarge;
+    case CURLE_FILESIZE_EXCEEDED: return FetchFailure::TooLarge;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-        return FetchFailure::CutShort;
-    default:
-        return IsTlsFailure(result) ? FetchFailure::Tls : FetchFailure::Other;
+    case CURLE_GOT_NOTHING: return FetchFailure::CutShort;
+    default: return IsTlsFailure(result) ? FetchFailure::Tls : FetchFailure::Other;
     }
 }
 
 // How far the last hop got.
-FetchStage StageOf(CURL* easy, const Exchange& ex, const FetchRequest& request, bool sendsBody) {
+FetchStage StageOf(CURL* easy, const Exchange& ex, const FetchRequest& request, bool sendsBody)
+{
     // Before the connection stands, a head can only be a proxy's answer to
     // the tunnel request.
-    if (!Connected(easy)) return FetchStage::Connecting;
-    if (ex.finalHead) return FetchStage::Receiving;
+    if (!Connected(easy))
+        return FetchStage::Connecting;
+    if (ex.finalHead)
+        return FetchStage::Receiving;
     curl_off_t requestSize = 0, uploaded = 0;
     long headerBytes = 0;
     curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &headerBytes);
     curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
     requestSize = sendsBody ? static_cast<curl_off_t>(request.body->size()) : 0;
-    if (headerBytes <= 0 || uploaded < requestSize) return FetchStage::Sending;
+    if (headerBytes <= 0 || uploaded < requestSize)
+        return FetchStage::Sending;
     return FetchStage::Waiting;
 }
 
-long ElapsedMs(std::chrono::steady_clock::time_point start) {
+long ElapsedMs(std::chrono::steady_clock::time_point start)
+{
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 }  // namespace
 
-bool FetchLibraryReady() {
+bool FetchLibraryReady()
+{
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
 }
 
-std::string FetchHostOf(const std::string& url) {
+std::string FetchHostOf(const std::string& url)
+{
     std::string result;
     CURLU* handle = curl_url();
     char* host = nullptr;
@@ -517,7 +592,8 @@ std::string FetchHostOf(const std::string& url) {
 }
 
 FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCancel>& token,
-                      const FetchTimeouts& timeouts) {
+                      const FetchTimeouts& timeouts)
+{
     const auto start = std::chrono::steady_clock::now();
     FetchOutcome outcome;
     outcome.host = FetchHostOf(request.url);
@@ -540,7 +616,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         return outcome;
     }
     outcome.setupFailed = Configure(h, request, timeouts, ex);
-    if (outcome.setupFailed != FetchSetup::None) return outcome;
+    if (outcome.setupFailed != FetchSetup::None)
+        return outcome;
 
     // Declared after `h`, so the request is unregistered before its handles go.
     Registration registration(token.get(), h.multi);
@@ -554,7 +631,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     bool aborted = false;
     bool stalled = false;
     bool failed = false;
-    bool asGet = false;  // a redirect turned the request into a GET
+    bool asGet = false;    // a redirect turned the request into a GET
     bool leftTls = false;  // a redirect from https to http was refused
     CURLcode result = CURLE_OK;
     for (long hop = 0;; ++hop) {
@@ -576,12 +653,15 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         }
         result = Drive(h.multi, h.easy, token.get(), ex.stall, aborted, stalled);
         curl_multi_remove_handle(h.multi, h.easy);
-        if (aborted || stalled) break;
+        if (aborted || stalled)
+            break;
         const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);
-        if (!completed || !request.followRedirects || !IsRedirect(ex.complete.status)) break;
+        if (!completed || !request.followRedirects || !IsRedirect(ex.complete.status))
+            break;
 
         const std::string& location = ex.complete.location;
-        if (location.empty()) break;
+        if (location.empty())
+            break;
         char* current = nullptr;
         curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &current);
         const std::string from = current ? current : "";
@@ -608,8 +688,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         // As browsers do: 303 makes every method but HEAD a GET, 301 and 302
         // make a POST one.
         const int status = ex.complete.status;
-        const bool isPost = !asGet && SendsBody(request) &&
-                            (request.verb.empty() ? request.method == kPost : request.verb == "POST");
+        const bool isPost =
+            !asGet && SendsBody(request) && (request.verb.empty() ? request.method == kPost : request.verb == "POST");
         if (!asGet && request.method != kHead && (status == 303 || ((status == 301 || status == 302) && isPost))) {
             asGet = true;
             ok &= ConfigureMethod(h.easy, request, true);
@@ -625,7 +705,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     const bool headEnded = ex.headDone && result == CURLE_WRITE_ERROR;
     // A connection that closes inside the head ends the transfer without an
     // error from libcurl, but no answer came.
-    if (result == CURLE_OK && !ex.finalHead) result = CURLE_GOT_NOTHING;
+    if (result == CURLE_OK && !ex.finalHead)
+        result = CURLE_GOT_NOTHING;
     outcome.ok = !aborted && !failed && (result == CURLE_OK || headEnded);
     outcome.haveBlock = ex.haveComplete;
     outcome.block = std::move(ex.complete.block);
@@ -638,7 +719,8 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     curl_easy_getinfo(h.easy, CURLINFO_EFFECTIVE_URL, &effective);
     if (effective) {
         const std::string host = FetchHostOf(effective);
-        if (!host.empty()) outcome.host = host;
+        if (!host.empty())
+            outcome.host = host;
     }
 
     if (outcome.ok) {
@@ -659,6 +741,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             // libcurl's timers may fire a few milliseconds before the limit.
             outcome.failure = FailureOf(result, h.easy, ElapsedMs(start) + kTimerSlackMs >= totalMs);
     }
-    if (outcome.headThisHop && outcome.failure != FetchFailure::TooLarge) outcome.body = std::move(ex.body);
+    if (outcome.headThisHop && outcome.failure != FetchFailure::TooLarge)
+        outcome.body = std::move(ex.body);
     return outcome;
 }

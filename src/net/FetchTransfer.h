@@ -13,22 +13,22 @@
 #include <vector>
 
 struct FetchRequest {
-    std::string url;                       // "http[s]://host:port/target", ready for curl
-    int method = kGet;                     // kGet, kPost or kHead
-    std::string verb;                      // non-empty: sent instead of the method's own verb
-    std::vector<std::string> headerLines;  // sent in this order; a Referer naming an https page
-                                           // is left out of a hop to an http address
-    bool onlyGivenHeaders = false;         // curl adds no Accept or Content-Type line of its own
-    std::string agent;                     // empty: no User-Agent line of curl's own
-    const Bytes* body = nullptr;           // sent when non-null: always for POST, for other
-                                           // methods only when not empty
-    bool cookieEngine = false;             // keep cookies across redirect hops
-    bool followRedirects = true;           // never from https to http: that redirect is returned
-    std::string proxy;                     // empty: direct
-    std::string userName, password;        // Basic credentials for the server (both non-empty)
+    std::string url;                           // "http[s]://host:port/target", ready for curl
+    int method = kGet;                         // kGet, kPost or kHead
+    std::string verb;                          // non-empty: sent instead of the method's own verb
+    std::vector<std::string> headerLines;      // sent in this order; a Referer naming an https page
+                                               // is left out of a hop to an http address
+    bool onlyGivenHeaders = false;             // curl adds no Accept or Content-Type line of its own
+    std::string agent;                         // empty: no User-Agent line of curl's own
+    const Bytes* body = nullptr;               // sent when non-null: always for POST, for other
+                                               // methods only when not empty
+    bool cookieEngine = false;                 // keep cookies across redirect hops
+    bool followRedirects = true;               // never from https to http: that redirect is returned
+    std::string proxy;                         // empty: direct
+    std::string userName, password;            // Basic credentials for the server (both non-empty)
     std::string proxyUserName, proxyPassword;  // Basic credentials for the proxy (both non-empty)
-    std::string caBundle;                  // PEM file of trusted authorities; empty: the system's
-    size_t maxBytes = kPageLimit;          // the body may not grow past this
+    std::string caBundle;                      // PEM file of trusted authorities; empty: the system's
+    size_t maxBytes = kPageLimit;              // the body may not grow past this
 };
 
 // How far the final hop got before the exchange ended.
@@ -56,17 +56,17 @@ enum class FetchSetup {
 };
 
 struct FetchOutcome {
-    bool ok = false;         // the exchange completed (any HTTP status)
-    Bytes body;              // complete body when ok; else what arrived before the failure
-                             // (empty after TooLarge and when no head arrived)
-    bool haveBlock = false;  // a complete header block arrived
-    std::string block;       // the last complete header block, CRLF lines and the blank line
-    bool headThisHop = false;  // the final hop's own final (status >= 200) head arrived
+    bool ok = false;                             // the exchange completed (any HTTP status)
+    Bytes body;                                  // complete body when ok; else what arrived before the failure
+                                                 // (empty after TooLarge and when no head arrived)
+    bool haveBlock = false;                      // a complete header block arrived
+    std::string block;                           // the last complete header block, CRLF lines and the blank line
+    bool headThisHop = false;                    // the final hop's own final (status >= 200) head arrived
     FetchFailure failure = FetchFailure::Other;  // None exactly when ok, status < 400 and no redirect
                                                  // was refused (then RedirectLeavesTls, still ok)
     FetchStage stage = FetchStage::Connecting;
-    int httpStatus = 0;      // the final response's status; 0 when none arrived
-    std::string host;        // "host:port" of the last hop's URL
+    int httpStatus = 0;                         // the final response's status; 0 when none arrived
+    std::string host;                           // "host:port" of the last hop's URL
     FetchSetup setupFailed = FetchSetup::None;  // the step whose options were refused
 };
 

@@ -82,9 +82,8 @@ enum FetchMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 //                   environment are never used).
 // Result: the complete response body; empty on failure (also when the body
 // would exceed kPageLimit).
-Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {},
-                Text* cookies = nullptr, Text* receivedCookies = nullptr,
-                Text* requestHeaders = nullptr, Text* responseHeaders = nullptr,
+Bytes InetFetch(const Text& url, int method = kGet, const Text& postText = {}, Text* cookies = nullptr,
+                Text* receivedCookies = nullptr, Text* requestHeaders = nullptr, Text* responseHeaders = nullptr,
                 bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = {});
 
 // The program-wide request time-outs, in milliseconds; values below 1 count

@@ -105,12 +105,11 @@ constexpr int kPut = 3;
 //                   these lines and CRLF, then the lines below for each one
 //                   not found (searched anywhere in the text so far), in this
 //                   order:
-//                     "User-Agent: " (any letter case)  "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"
-//                     "Accept: " (any letter case)      "Accept: text/html, application/xhtml+xml, */*"
-//                     "Accept-Encoding: " (any case)    "Accept-Encoding: gbk, GB2312"
-//                     "Accept-Language: " (any case)    "Accept-Language: zh-cn"
-//                     "Content-Type:" (letter case kept) "Content-Type: application/x-www-form-urlencoded"
-//                     "Cache-Control: " (any case)      "Cache-Control: no-cache"
+//                     "User-Agent: " (any letter case)  "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1;
+//                     WOW64; Trident/5.0)" "Accept: " (any letter case)      "Accept: text/html, application/xhtml+xml,
+//                     */*" "Accept-Encoding: " (any case)    "Accept-Encoding: gbk, GB2312" "Accept-Language: " (any
+//                     case)    "Accept-Language: zh-cn" "Content-Type:" (letter case kept) "Content-Type:
+//                     application/x-www-form-urlencoded" "Cache-Control: " (any case)      "Cache-Control: no-cache"
 //                     "Cookie: " (any case)             "Cookie: " + cookies, when cookies is not empty
 //                   A "Referer:" line naming an https address is left out of a
 //                   request to a plain http address.
@@ -145,11 +144,10 @@ constexpr int kPut = 3;
 // (DecodeCharset in PageCharset.h), again up to the first zero byte; a charset
 // that no converter knows leaves the text as read.
 Text WinHttpFetch(const Text& url, int method = kGet, const Text& postText = {}, Text* cookies = nullptr,
-                  Text* receivedCookies = nullptr, const Text& requestHeaders = {},
-                  Text* responseHeaders = nullptr, bool noRedirect = false, const Text& userName = {},
-                  const Text& password = {}, const Text& proxy = {}, const Text& proxyUserName = {},
-                  const Text& proxyPassword = {}, int timeoutSeconds = 0, Text* redirectLocation = nullptr,
-                  Text* statusText = nullptr, Bytes* bodyBytes = nullptr);
+                  Text* receivedCookies = nullptr, const Text& requestHeaders = {}, Text* responseHeaders = nullptr,
+                  bool noRedirect = false, const Text& userName = {}, const Text& password = {}, const Text& proxy = {},
+                  const Text& proxyUserName = {}, const Text& proxyPassword = {}, int timeoutSeconds = 0,
+                  Text* redirectLocation = nullptr, Text* statusText = nullptr, Bytes* bodyBytes = nullptr);
 
 // WinHttpFetch (no cookies supplied, default headers, redirects followed, no
 // credentials, no proxy) with its reason: `report` is always overwritten,

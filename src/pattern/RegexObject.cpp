@@ -1,8 +1,8 @@
 #include "pattern/RegexObject.h"
 
 #include "pattern/VbPatternTranslator.h"
-#include "pattern/WindowPacer.h"
 #include "pattern/WideSubject.h"
+#include "pattern/WindowPacer.h"
 #include "text/Encodings.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -43,16 +43,25 @@ thread_local uint64_t t_stoppedRuns = 0;
 // Microseconds on the monotonic clock, read once per window.
 int64_t NowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-struct CodeFree { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
-struct CompileContextFree { void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); } };
-struct MatchContextFree { void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); } };
-struct MatchDataFree { void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); } };
-struct JitStackFree { void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); } };
+struct CodeFree {
+    void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct CompileContextFree {
+    void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
+};
+struct MatchContextFree {
+    void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+struct MatchDataFree {
+    void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct JitStackFree {
+    void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+};
 
 using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
 using CompileContextPtr = std::unique_ptr<pcre2_compile_context, CompileContextFree>;
@@ -80,7 +89,8 @@ Text ReplaceQuoteMarker(const Text& pattern)
     size_t at = 0;
     while (true) {
         const size_t hit = pattern.find(kQuoteMarker, at);
-        if (hit == Text::npos) break;
+        if (hit == Text::npos)
+            break;
         out.append(pattern, at, hit - at);
         out += '"';
         at = hit + kQuoteMarker.size();
@@ -89,7 +99,10 @@ Text ReplaceQuoteMarker(const Text& pattern)
     return out;
 }
 
-bool IsAsciiLetter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool IsAsciiLetter(unsigned char b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
 
 // Compares `what` with `source` at byte `at` a character at a time; with
 // `ignoreCase`, single-byte ASCII letters match their other case (never the
@@ -98,13 +111,16 @@ bool SameTextAt(const Text& source, size_t at, const Text& what, bool ignoreCase
 {
     size_t j = 0;
     while (j < what.size()) {
-        if (at >= source.size()) return false;
+        if (at >= source.size())
+            return false;
         const size_t length = GbkCharLength(what, j);
-        if (GbkCharLength(source, at) != length) return false;
+        if (GbkCharLength(source, at) != length)
+            return false;
         if (length == 1) {
             auto a = static_cast<unsigned char>(source[at]);
             auto b = static_cast<unsigned char>(what[j]);
-            if (a != b && !(ignoreCase && IsAsciiLetter(a) && (a | 0x20) == (b | 0x20))) return false;
+            if (a != b && !(ignoreCase && IsAsciiLetter(a) && (a | 0x20) == (b | 0x20)))
+                return false;
         } else if (source.compare(at, 2, what, j, 2) != 0) {
             return false;
         }
@@ -119,7 +135,8 @@ bool SameTextAt(const Text& source, size_t at, const Text& what, bool ignoreCase
 int FindFrom(const Text& source, const Text& what, size_t from, bool ignoreCase)
 {
     for (size_t at = from; at < source.size(); at += GbkCharLength(source, at)) {
-        if (SameTextAt(source, at, what, ignoreCase)) return static_cast<int>(at);
+        if (SameTextAt(source, at, what, ignoreCase))
+            return static_cast<int>(at);
     }
     return -2;
 }
@@ -137,22 +154,19 @@ struct RegexObject::State {
     // match first); kUnset for a group that took no part.
     std::vector<uint32_t> spans;
 
-    size_t SpanIndex(int match, int group) const
-    {
-        return (static_cast<size_t>(match) * (groupCount + 1) + group) * 2;
-    }
+    size_t SpanIndex(int match, int group) const { return (static_cast<size_t>(match) * (groupCount + 1) + group) * 2; }
 
     bool HasGroup(int matchIndex, int groupIndex) const
     {
-        return succeeded && matchIndex >= 1 && matchIndex <= matchCount && groupIndex >= 0
-            && groupIndex <= groupCount;
+        return succeeded && matchIndex >= 1 && matchIndex <= matchCount && groupIndex >= 0 && groupIndex <= groupCount;
     }
 
     // Start and end byte offsets of a group of a 1-based match, or false when
     // the group is out of range or unset.
     bool Span(int matchIndex, int groupIndex, uint32_t& start, uint32_t& end) const
     {
-        if (!HasGroup(matchIndex, groupIndex)) return false;
+        if (!HasGroup(matchIndex, groupIndex))
+            return false;
         const size_t k = SpanIndex(matchIndex - 1, groupIndex);
         start = spans[k];
         end = spans[k + 1];
@@ -162,7 +176,8 @@ struct RegexObject::State {
     Text GroupText(int matchIndex, int groupIndex) const
     {
         uint32_t start = 0, end = 0;
-        if (!Span(matchIndex, groupIndex, start, end)) return {};
+        if (!Span(matchIndex, groupIndex, start, end))
+            return {};
         return subject.substr(start, end - start);
     }
 
@@ -171,26 +186,31 @@ struct RegexObject::State {
 
 bool RegexObject::State::Run(const Text& patternText, bool multiline, bool global)
 {
-    if (subject.size() >= kUnset) return false;
+    if (subject.size() >= kUnset)
+        return false;
 
     const int64_t startedUs = NowUs();
     const int64_t deadlineUs = startedUs + int64_t(g_runDeadlineMs.load(std::memory_order_relaxed)) * 1000;
 
     const std::optional<std::u16string> translated = TranslateVbPattern(GbkToUtf16(patternText), multiline);
-    if (!translated) return false;
+    if (!translated)
+        return false;
 
     CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
-    if (!compileContext) return false;
+    if (!compileContext)
+        return false;
     pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
     // The offset limit is what bounds each call to one window of start positions.
-    uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY
-        | PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UCP | PCRE2_USE_OFFSET_LIMIT;
-    if (ignoreCase) options |= PCRE2_CASELESS;
+    uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY |
+                       PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UCP | PCRE2_USE_OFFSET_LIMIT;
+    if (ignoreCase)
+        options |= PCRE2_CASELESS;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(), options,
                                &errorCode, &errorOffset, compileContext.get()));
-    if (!code) return false;
+    if (!code)
+        return false;
     // Without JIT (no memory for it, unsupported machine) the interpreter runs.
     pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
 
@@ -200,11 +220,13 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     MatchDataPtr matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
     MatchContextPtr matchContext(pcre2_match_context_create(nullptr));
     pcre2_jit_stack* jitStack = ThreadJitStack();
-    if (!matchData || !matchContext) return false;
+    if (!matchData || !matchContext)
+        return false;
     pcre2_set_match_limit(matchContext.get(), kMatchLimit);
     pcre2_set_depth_limit(matchContext.get(), kDepthLimit);
     pcre2_set_heap_limit(matchContext.get(), kHeapLimitKiB);
-    if (jitStack) pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack);
+    if (jitStack)
+        pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack);
 
     const WideSubject wide(subject);
     const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units());
@@ -233,17 +255,18 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         int calls = 0;
         while (from <= last) {
             ++calls;
-            int rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
-                                 matchContext.get());
+            int rc =
+                pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(), matchContext.get());
             if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-                rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
-                                 matchData.get(), matchContext.get());
+                rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, matchData.get(),
+                                 matchContext.get());
             }
             if (rc == PCRE2_ERROR_NOMATCH) {
                 from = last + 1;
                 break;
             }
-            if (rc < 0) return stopped();
+            if (rc < 0)
+                return stopped();
             for (uint32_t g = 0; g <= captures; ++g) {
                 const PCRE2_SIZE start = ovector[2 * g];
                 const PCRE2_SIZE end = ovector[2 * g + 1];
@@ -256,18 +279,21 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
                 }
             }
             ++matchCount;
-            if (!global) return true;
+            if (!global)
+                return true;
             const size_t start = ovector[0];
             const size_t end = ovector[1] < start ? start : ovector[1];
             // After an empty match the run goes on one character later (one
             // unit: the subject holds no surrogate pairs).
             from = end > start ? end : end + 1;
         }
-        if (from > length) break;
+        if (from > length)
+            break;
         // A finished run keeps its result; one with more to try stops here
         // once its time is up.
         const int64_t nowUs = NowUs();
-        if (nowUs >= deadlineUs) return stopped();
+        if (nowUs >= deadlineUs)
+            return stopped();
         pacer.took(nowUs - windowStartUs, calls);
         windowStartUs = nowUs;
     }
@@ -322,7 +348,8 @@ Text RegexObject::pattern() const
 
 Text RegexObject::replace(const Text& replacementText) const
 {
-    if (!state_ || !state_->succeeded) return {};
+    if (!state_ || !state_->succeeded)
+        return {};
     const State& state = *state_;
     const Text& subject = state.subject;
     Text out;
@@ -382,14 +409,16 @@ Text RegexObject::matchText(int matchIndex, int* position) const
 {
     uint32_t start = 0, end = 0;
     const bool found = state_ && state_->Span(matchIndex, 0, start, end);
-    if (position) *position = found && end > start ? static_cast<int>(start) : 0;
+    if (position)
+        *position = found && end > start ? static_cast<int>(start) : 0;
     return found ? state_->subject.substr(start, end - start) : Text();
 }
 
 Text RegexObject::subMatchText(int matchIndex, int groupIndex, int* position) const
 {
     if (!state_ || groupIndex < 1) {
-        if (position) *position = 0;
+        if (position)
+            *position = 0;
         return {};
     }
     const State& state = *state_;

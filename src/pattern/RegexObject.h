@@ -65,8 +65,8 @@ public:
     // stands for a double quote. True when the run produced a match collection
     // (also an empty one); false for a pattern the syntax rejects or a run that
     // hit the engine's limits — then there are no matches.
-    bool create(const Text& patternText, const Text& subjectText, bool caseSensitive = false,
-                bool multiline = true, bool global = true, bool quoteMarker = false);
+    bool create(const Text& patternText, const Text& subjectText, bool caseSensitive = false, bool multiline = true,
+                bool global = true, bool quoteMarker = false);
 
     // The pattern as compiled (after the quote-marker step); empty before create().
     Text pattern() const;

@@ -2,16 +2,31 @@
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiAlnum(char16_t c) { return IsAsciiLetter(c) || IsDigit(c); }
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool IsOctal(char16_t c)
+{
+    return c >= u'0' && c <= u'7';
+}
+bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool IsAsciiAlnum(char16_t c)
+{
+    return IsAsciiLetter(c) || IsDigit(c);
+}
 
 int HexValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
     return -1;
 }
 
@@ -20,9 +35,12 @@ int HexValue(char16_t c)
 size_t SkipClass(const std::u16string& s, size_t at)
 {
     size_t j = at + 1;
-    if (j < s.size() && s[j] == u'^') ++j;
-    if (j < s.size() && s[j] == u']') return j + 1;
-    while (j < s.size() && s[j] != u']') j += s[j] == u'\\' ? 2 : 1;
+    if (j < s.size() && s[j] == u'^')
+        ++j;
+    if (j < s.size() && s[j] == u']')
+        return j + 1;
+    while (j < s.size() && s[j] != u']')
+        j += s[j] == u'\\' ? 2 : 1;
     return j + 1;
 }
 
@@ -36,7 +54,8 @@ int CountGroups(const std::u16string& s)
         } else if (s[i] == u'[') {
             i = SkipClass(s, i);
         } else {
-            if (s[i] == u'(' && (i + 1 >= s.size() || s[i + 1] != u'?')) ++count;
+            if (s[i] == u'(' && (i + 1 >= s.size() || s[i + 1] != u'?'))
+                ++count;
             ++i;
         }
     }
@@ -46,15 +65,19 @@ int CountGroups(const std::u16string& s)
 class Translator {
 public:
     Translator(const std::u16string& in, bool multiline)
-        : in_(in), n_(in.size()), multiline_(multiline), groups_(CountGroups(in)) {}
+        : in_(in), n_(in.size()), multiline_(multiline), groups_(CountGroups(in))
+    {
+    }
 
     std::optional<std::u16string> Run()
     {
         out_.reserve(n_ + n_ / 4 + 16);
         while (i_ < n_) {
-            if (!Step()) return std::nullopt;
+            if (!Step())
+                return std::nullopt;
         }
-        if (open_ != 0) return std::nullopt;
+        if (open_ != 0)
+            return std::nullopt;
         return std::move(out_);
     }
 
@@ -72,13 +95,14 @@ private:
     {
         const char16_t c = in_[i_];
         switch (c) {
-        case u'\\':
-            return Escape();
+        case u'\\': return Escape();
         case u'(':
             if (i_ + 1 < n_ && in_[i_ + 1] == u'?') {
-                if (i_ + 2 >= n_) return false;
+                if (i_ + 2 >= n_)
+                    return false;
                 const char16_t kind = in_[i_ + 2];
-                if (kind != u':' && kind != u'=' && kind != u'!') return false;
+                if (kind != u':' && kind != u'=' && kind != u'!')
+                    return false;
                 out_ += u"(?";
                 out_ += kind;
                 i_ += 3;
@@ -90,7 +114,8 @@ private:
             prev_ = Prev::Nothing;
             return true;
         case u')':
-            if (open_ == 0) return false;
+            if (open_ == 0)
+                return false;
             --open_;
             out_ += u')';
             ++i_;
@@ -101,18 +126,17 @@ private:
             ++i_;
             prev_ = Prev::Nothing;
             return true;
-        case u'[':
-            prev_ = Prev::Atom;
-            return Class();
+        case u'[': prev_ = Prev::Atom; return Class();
         case u'*':
         case u'+':
-        case u'?':
-            return Quantifier(1);
+        case u'?': return Quantifier(1);
         case u'{': {
             bool valid = true;
             const size_t length = BracedQuantifierLength(i_, &valid);
-            if (!valid) return false;
-            if (length > 0) return Quantifier(length);
+            if (!valid)
+                return false;
+            if (length > 0)
+                return Quantifier(length);
             out_ += u"\\{";
             ++i_;
             prev_ = Prev::Atom;
@@ -148,19 +172,24 @@ private:
         size_t j = at + 1;
         const size_t minStart = j;
         unsigned long long low = 0, high = 0;
-        while (j < n_ && IsDigit(in_[j])) low = Accumulate(low, in_[j++]);
-        if (j == minStart) return 0;
+        while (j < n_ && IsDigit(in_[j]))
+            low = Accumulate(low, in_[j++]);
+        if (j == minStart)
+            return 0;
         bool bounded = true;
         if (j < n_ && in_[j] == u',') {
             ++j;
             const size_t maxStart = j;
-            while (j < n_ && IsDigit(in_[j])) high = Accumulate(high, in_[j++]);
+            while (j < n_ && IsDigit(in_[j]))
+                high = Accumulate(high, in_[j++]);
             bounded = j > maxStart;
         } else {
             high = low;
         }
-        if (j >= n_ || in_[j] != u'}') return 0;
-        if (bounded && low > high) *valid = false;
+        if (j >= n_ || in_[j] != u'}')
+            return 0;
+        if (bounded && low > high)
+            *valid = false;
         return j + 1 - at;
     }
 
@@ -172,7 +201,8 @@ private:
 
     bool Quantifier(size_t length)
     {
-        if (prev_ != Prev::Atom) return false;
+        if (prev_ != Prev::Atom)
+            return false;
         out_.append(in_, i_, length);
         i_ += length;
         if (i_ < n_ && in_[i_] == u'?') {
@@ -187,23 +217,37 @@ private:
 
     bool Escape()
     {
-        if (i_ + 1 >= n_) return false;
+        if (i_ + 1 >= n_)
+            return false;
         const char16_t e = in_[i_ + 1];
         prev_ = Prev::Atom;
         switch (e) {
-        case u'd': case u'D': case u'w': case u'W': case u's': case u'S':
+        case u'd':
+        case u'D':
+        case u'w':
+        case u'W':
+        case u's':
+        case u'S':
             out_ += u'\\';
             out_ += e;
             i_ += 2;
             return true;
-        case u'b': case u'B':
+        case u'b':
+        case u'B':
             out_ += u'\\';
             out_ += e;
             i_ += 2;
             prev_ = Prev::Assertion;
             return true;
-        case u'1': case u'2': case u'3': case u'4': case u'5':
-        case u'6': case u'7': case u'8': case u'9': {
+        case u'1':
+        case u'2':
+        case u'3':
+        case u'4':
+        case u'5':
+        case u'6':
+        case u'7':
+        case u'8':
+        case u'9': {
             const int first = e - u'0';
             if (i_ + 2 < n_ && IsDigit(in_[i_ + 2])) {
                 const int two = first * 10 + (in_[i_ + 2] - u'0');
@@ -220,8 +264,7 @@ private:
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         size_t j = i_ + 1;
         const char32_t cp = EscapedChar(j);
@@ -256,7 +299,8 @@ private:
             size_t k = 1;
             for (; k <= digits && j + k < n_; ++k) {
                 const int h = HexValue(in_[j + k]);
-                if (h < 0) break;
+                if (h < 0)
+                    break;
                 value = value * 16 + static_cast<char32_t>(h);
             }
             if (k == digits + 1) {
@@ -273,8 +317,7 @@ private:
                 return value;
             }
             return 0;
-        default:
-            break;
+        default: break;
         }
         if (IsOctal(e)) {
             const size_t maxDigits = e <= u'3' ? 3 : 2;
@@ -305,7 +348,8 @@ private:
     void BackReference(int group)
     {
         out_ += u"\\g{";
-        if (group >= 10) out_ += static_cast<char16_t>(u'0' + group / 10);
+        if (group >= 10)
+            out_ += static_cast<char16_t>(u'0' + group / 10);
         out_ += static_cast<char16_t>(u'0' + group % 10);
         out_ += u'}';
     }
@@ -314,7 +358,8 @@ private:
     {
         size_t j = i_ + 1;
         const bool negate = j < n_ && in_[j] == u'^';
-        if (negate) ++j;
+        if (negate)
+            ++j;
         if (j < n_ && in_[j] == u']') {
             out_ += negate ? u"[\\s\\S]" : u"[^\\s\\S]";
             i_ = j + 1;
@@ -322,25 +367,29 @@ private:
         }
         out_ += negate ? u"[^" : u"[";
         while (true) {
-            if (j >= n_) return false;
+            if (j >= n_)
+                return false;
             if (in_[j] == u']') {
                 out_ += u']';
                 i_ = j + 1;
                 return true;
             }
             ClassAtom first;
-            if (!ReadClassAtom(j, first)) return false;
+            if (!ReadClassAtom(j, first))
+                return false;
             if (j + 1 < n_ && in_[j] == u'-' && in_[j + 1] != u']') {
                 ++j;
                 ClassAtom last;
-                if (!ReadClassAtom(j, last)) return false;
+                if (!ReadClassAtom(j, last))
+                    return false;
                 if (first.set || last.set) {
                     // "[\w-z]": a class escape cannot bound a range; the hyphen is literal.
                     EmitClassAtom(first);
                     out_ += u"\\-";
                     EmitClassAtom(last);
                 } else {
-                    if (first.cp > last.cp) return false;
+                    if (first.cp > last.cp)
+                        return false;
                     EmitClassAtom(first);
                     out_ += u'-';
                     EmitClassAtom(last);
@@ -355,16 +404,38 @@ private:
     {
         const char16_t c = in_[j];
         if (c == u'\\') {
-            if (j + 1 >= n_) return false;
+            if (j + 1 >= n_)
+                return false;
             const char16_t e = in_[j + 1];
             switch (e) {
-            case u'd': atom.set = u"\\d"; j += 2; return true;
-            case u'D': atom.set = u"\\D"; j += 2; return true;
-            case u'w': atom.set = u"\\w"; j += 2; return true;
-            case u'W': atom.set = u"\\W"; j += 2; return true;
-            case u's': atom.set = u"\\s"; j += 2; return true;
-            case u'S': atom.set = u"\\S"; j += 2; return true;
-            case u'b': atom.cp = 0x08; j += 2; return true;
+            case u'd':
+                atom.set = u"\\d";
+                j += 2;
+                return true;
+            case u'D':
+                atom.set = u"\\D";
+                j += 2;
+                return true;
+            case u'w':
+                atom.set = u"\\w";
+                j += 2;
+                return true;
+            case u'W':
+                atom.set = u"\\W";
+                j += 2;
+                return true;
+            case u's':
+                atom.set = u"\\s";
+                j += 2;
+                return true;
+            case u'S':
+                atom.set = u"\\S";
+                j += 2;
+                return true;
+            case u'b':
+                atom.cp = 0x08;
+                j += 2;
+                return true;
             default: break;
             }
             size_t k = j + 1;
@@ -378,7 +449,8 @@ private:
             j = k;
             return true;
         }
-        if (c == u'[' && j + 1 < n_ && IsPosixClass(j)) return false;
+        if (c == u'[' && j + 1 < n_ && IsPosixClass(j))
+            return false;
         atom.cp = CodePointAt(j);
         return true;
     }
@@ -387,18 +459,23 @@ private:
     bool IsPosixClass(size_t at) const
     {
         const char16_t kind = in_[at + 1];
-        if (kind != u':' && kind != u'.' && kind != u'=') return false;
+        if (kind != u':' && kind != u'.' && kind != u'=')
+            return false;
         for (size_t k = at + 2; k + 1 < n_; ++k) {
-            if (in_[k] == u']' || in_[k] == u'\\') return false;
-            if (in_[k] == kind && in_[k + 1] == u']') return true;
+            if (in_[k] == u']' || in_[k] == u'\\')
+                return false;
+            if (in_[k] == kind && in_[k + 1] == u']')
+                return true;
         }
         return false;
     }
 
     void EmitClassAtom(const ClassAtom& atom)
     {
-        if (atom.set) out_ += atom.set;
-        else EmitChar(atom.cp);
+        if (atom.set)
+            out_ += atom.set;
+        else
+            EmitChar(atom.cp);
     }
 
     // A literal character: ASCII punctuation and space are escaped so that
@@ -416,7 +493,8 @@ private:
 
     void EmitUnit(char16_t c)
     {
-        if (c >= 0x20 && c < 0x7F && !IsAsciiAlnum(c)) out_ += u'\\';
+        if (c >= 0x20 && c < 0x7F && !IsAsciiAlnum(c))
+            out_ += u'\\';
         out_ += c;
     }
 

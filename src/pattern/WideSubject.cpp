@@ -69,7 +69,8 @@ void WideSubject::convert(const Text& text)
         if (b < 0x80) {
             uint64_t word;
             if (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & kHighBits) == 0)) {
-                for (int k = 0; k < 8; ++k) d[u + k] = s[i + k];
+                for (int k = 0; k < 8; ++k)
+                    d[u + k] = s[i + k];
                 u += 8;
                 i += 8;
             } else {
@@ -78,7 +79,8 @@ void WideSubject::convert(const Text& text)
             }
         } else if (b <= 0xFE && b >= 0x81 && i + 1 < n) {
             char16_t unit = table[256 + (b - 0x81) * 256 + s[i + 1]];
-            if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+            if (unit >= 0xD800 && unit <= 0xDFFF)
+                unit = 0xFFFD;
             block[u >> kBlockBits].doubleByte |= uint32_t(1) << (u & (kBlockUnits - 1));
             d[u++] = unit;
             i += 2;

@@ -11,8 +11,8 @@ namespace {
 
 // Windows writes "?" for every character the code page lacks; ICU's own
 // substitution skips default-ignorable code points instead.
-void WriteQuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
-                       UChar32, UConverterCallbackReason reason, UErrorCode* err)
+void WriteQuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                       UConverterCallbackReason reason, UErrorCode* err)
 {
     if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
         return;
@@ -90,7 +90,7 @@ struct DecodeTable {
     }
 };
 
-} // namespace
+}  // namespace
 
 const uint16_t* Cp936EncodeTable()
 {
@@ -136,8 +136,8 @@ std::u16string IcuGbkToUtf16(const Text& text)
     ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
     std::u16string out(text.size() + 1, u'\0');
     err = U_ZERO_ERROR;
-    int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                              text.data(), int32_t(text.size()), &err);
+    int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), text.data(),
+                              int32_t(text.size()), &err);
     UErrorCode restore = U_ZERO_ERROR;
     ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &restore);
     if (U_FAILURE(err))
@@ -152,12 +152,11 @@ std::u16string IcuUtf8ToUtf16(const std::string& utf8)
         return {};
     UErrorCode err = U_ZERO_ERROR;
     int32_t needed = 0;
-    u_strFromUTF8WithSub(nullptr, 0, &needed, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr,
-                         &err);
+    u_strFromUTF8WithSub(nullptr, 0, &needed, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, &err);
     std::u16string out(size_t(needed), u'\0');
     err = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), needed, &needed, utf8.data(),
-                         int32_t(utf8.size()), 0xFFFD, nullptr, &err);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), needed, &needed, utf8.data(), int32_t(utf8.size()),
+                         0xFFFD, nullptr, &err);
     if (U_FAILURE(err))
         return {};
     return out;
@@ -173,8 +172,7 @@ std::string IcuUtf16ToUtf8(const std::u16string& text)
     u_strToUTF8WithSub(nullptr, 0, &needed, src, int32_t(text.size()), 0xFFFD, nullptr, &err);
     std::string out(size_t(needed), '\0');
     err = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), needed, &needed, src, int32_t(text.size()), 0xFFFD, nullptr,
-                       &err);
+    u_strToUTF8WithSub(out.data(), needed, &needed, src, int32_t(text.size()), 0xFFFD, nullptr, &err);
     if (U_FAILURE(err))
         return {};
     return out;

@@ -21,8 +21,7 @@ Text WithoutSpaces(const Text& text)
 bool IsDeletion(const Text& item)
 {
     static const Text kMarker = "=deleted";
-    return item.size() >= kMarker.size() &&
-           item.compare(item.size() - kMarker.size(), kMarker.size(), kMarker) == 0;
+    return item.size() >= kMarker.size() && item.compare(item.size() - kMarker.size(), kMarker.size(), kMarker) == 0;
 }
 
 void CutEnd(Text& text, size_t count)
@@ -30,7 +29,7 @@ void CutEnd(Text& text, size_t count)
     text.resize(text.size() > count ? text.size() - count : 0);
 }
 
-} // namespace
+}  // namespace
 
 Text MergeCookies(Text& cookies, Text& receivedCookies)
 {

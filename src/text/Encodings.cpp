@@ -26,8 +26,7 @@ inline bool IsContinuation(unsigned char c)
 // its GBK form. Returns the bytes consumed. A malformed sequence (its maximal
 // valid prefix, at least one byte) and any character beyond the BMP become one
 // "?", as ICU's converter would have it.
-inline size_t EncodeSequence(const unsigned char* s, size_t i, size_t n, const uint16_t* table,
-                             unsigned char*& out)
+inline size_t EncodeSequence(const unsigned char* s, size_t i, size_t n, const uint16_t* table, unsigned char*& out)
 {
     const unsigned char c = s[i];
     if (c >= 0xC2 && c <= 0xDF) {
@@ -78,8 +77,7 @@ Text EncodeGbk(const char16_t* units, size_t n)
     auto* begin = d;
     for (size_t i = 0; i < n; ++i) {
         char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             *d++ = '?';  // beyond the BMP: GBK has none of these
             ++i;
             continue;
@@ -102,7 +100,7 @@ Page PageOf(int codePage)
     return Page::Unknown;
 }
 
-} // namespace
+}  // namespace
 
 Text Utf8ToAnsi(const Bytes& body)
 {
@@ -206,8 +204,8 @@ Text WideToText(const Bytes& wide, int codePage)
     std::u16string units;
     units.reserve(wide.size() / 2);
     for (size_t i = 0; i + 1 < wide.size(); i += 2) {
-        char16_t u = static_cast<char16_t>(static_cast<unsigned char>(wide[i]) |
-                                           static_cast<unsigned char>(wide[i + 1]) << 8);
+        char16_t u =
+            static_cast<char16_t>(static_cast<unsigned char>(wide[i]) | static_cast<unsigned char>(wide[i + 1]) << 8);
         if (u == 0)
             break;
         units.push_back(u);
@@ -230,8 +228,8 @@ Text UrlEncode(const Text& text, bool keepUnreserved, bool toUtf8)
     out.reserve(bytes.size() * 3);
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+        const bool unreserved =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
         if (keepUnreserved && unreserved) {
             out += ch;
         } else {
@@ -245,8 +243,7 @@ Text UrlEncode(const Text& text, bool keepUnreserved, bool toUtf8)
 
 namespace {
 
-Text ReplaceFrom(const Text& text, int count, int start, bool caseSensitive, const Text& find,
-                 const Text& replacement)
+Text ReplaceFrom(const Text& text, int count, int start, bool caseSensitive, const Text& find, const Text& replacement)
 {
     if (find.empty() || static_cast<size_t>(start) > text.size())
         return text;
@@ -267,13 +264,11 @@ Text ReplaceFrom(const Text& text, int count, int start, bool caseSensitive, con
     return out;
 }
 
-} // namespace
+}  // namespace
 
-Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive,
-                 const Text& find1, const Text& replace1, const Text& find2,
-                 const Text& replace2, const Text& find3, const Text& replace3,
-                 const Text& find4, const Text& replace4, const Text& find5,
-                 const Text& replace5)
+Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive, const Text& find1, const Text& replace1,
+                 const Text& find2, const Text& replace2, const Text& find3, const Text& replace3, const Text& find4,
+                 const Text& replace4, const Text& find5, const Text& replace5)
 {
     if (start < 1)
         start = 1;

@@ -33,12 +33,9 @@ Text UrlEncode(const Text& text, bool keepUnreserved = false, bool toUtf8 = fals
 // occurrence), ignoring ASCII case unless `caseSensitive`. A pair with an
 // empty search text changes nothing.
 constexpr int kReplaceAll = 0;
-Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive,
-                 const Text& find1, const Text& replace1,
-                 const Text& find2 = {}, const Text& replace2 = {},
-                 const Text& find3 = {}, const Text& replace3 = {},
-                 const Text& find4 = {}, const Text& replace4 = {},
-                 const Text& find5 = {}, const Text& replace5 = {});
+Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive, const Text& find1, const Text& replace1,
+                 const Text& find2 = {}, const Text& replace2 = {}, const Text& find3 = {}, const Text& replace3 = {},
+                 const Text& find4 = {}, const Text& replace4 = {}, const Text& find5 = {}, const Text& replace5 = {});
 
 // The two borders of the program: GBK to and from UTF-16 (for the window
 // toolkit and the pattern engine) and UTF-8 (for tests and sources written in

@@ -89,7 +89,7 @@ const Text& QuoteMarker()
     return marker;
 }
 
-} // namespace
+}  // namespace
 
 int CharLength(const Text& text, size_t at)
 {
@@ -165,8 +165,7 @@ Text TextTrim(const Text& text)
     size_t end = 0;
     for (size_t i = 0; i < n;) {
         int length = CharLength(text, i);
-        bool space = Byte(text, i) == ' ' ||
-                     (length == 2 && Byte(text, i) == 0xA1 && Byte(text, i + 1) == 0xA1);
+        bool space = Byte(text, i) == ' ' || (length == 2 && Byte(text, i) == 0xA1 && Byte(text, i + 1) == 0xA1);
         if (!space) {
             if (begin == Text::npos)
                 begin = i;
@@ -236,7 +235,7 @@ HostSpan SplitHost(const Text& url)
     return {TextBetween(lowered, "http://", "/"), scheme + 7};
 }
 
-} // namespace
+}  // namespace
 
 Text UrlHost(const Text& url, bool keepPort)
 {

@@ -13,10 +13,12 @@ namespace {
 // Folds each base character and the combining marks after it into the
 // precomposed character where Unicode has one; marks that do not compose
 // stay as they are.
-std::u16string Precompose(const std::u16string& units) {
+std::u16string Precompose(const std::u16string& units)
+{
     UErrorCode err = U_ZERO_ERROR;
     const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
-    if (U_FAILURE(err) || !nfc) return units;
+    if (U_FAILURE(err) || !nfc)
+        return units;
     std::u16string out;
     out.reserve(units.size());
     size_t i = 0;
@@ -28,7 +30,8 @@ std::u16string Precompose(const std::u16string& units) {
             size_t next = i;
             UChar32 mark;
             U16_NEXT(units.data(), next, units.size(), mark);
-            if (u_getCombiningClass(mark) == 0) break;
+            if (u_getCombiningClass(mark) == 0)
+                break;
             const UChar32 composed = marks.empty() ? unorm2_composePair(nfc, base, mark) : -1;
             if (composed >= 0) {
                 base = composed;
@@ -51,8 +54,10 @@ std::u16string Precompose(const std::u16string& units) {
 
 }  // namespace
 
-Bytes TextToWide936(const Text& text) {
-    if (text.empty()) return {};
+Bytes TextToWide936(const Text& text)
+{
+    if (text.empty())
+        return {};
     const std::u16string units = GbkToUtf16(text.substr(0, text.find('\0')));
     Bytes wide;
     wide.reserve(units.size() * 2 + 2);
@@ -64,12 +69,14 @@ Bytes TextToWide936(const Text& text) {
     return wide;
 }
 
-Text WideToText936(const Bytes& wide) {
+Text WideToText936(const Bytes& wide)
+{
     std::u16string units;
     for (size_t at = 0; at + 1 < wide.size(); at += 2) {
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(wide[at]) |
-                                                    static_cast<unsigned char>(wide[at + 1]) << 8);
-        if (unit == 0) break;
+        const char16_t unit =
+            static_cast<char16_t>(static_cast<unsigned char>(wide[at]) | static_cast<unsigned char>(wide[at + 1]) << 8);
+        if (unit == 0)
+            break;
         units += unit;
     }
     Text text = Utf16ToGbk(Precompose(units));

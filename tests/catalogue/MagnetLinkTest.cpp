@@ -20,8 +20,7 @@ std::string Bencoded(const std::string& text)
 // A single-file torrent's info dictionary named `name`.
 std::string InfoDict(const std::string& name)
 {
-    return "d6:lengthi40000e4:name" + Bencoded(name) + "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') +
-           "e";
+    return "d6:lengthi40000e4:name" + Bencoded(name) + "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') + "e";
 }
 
 struct Magnet {
@@ -53,12 +52,15 @@ TEST(MagnetLinkTest, HashNameAndTrackersOfTheTorrent)
         QStringList trackers;
     };
     const Case cases[] = {
-        {"one tracker, a name with a space", "8:announce" + Bencoded("http://t.invalid/announce"), "Film A.mkv",
+        {"one tracker, a name with a space",
+         "8:announce" + Bencoded("http://t.invalid/announce"),
+         "Film A.mkv",
          {"http://t.invalid/announce"}},
         {"tiers of trackers, a Chinese name and an ampersand",
          "8:announce" + Bencoded("http://a.invalid/announce") + "13:announce-listll" +
              Bencoded("http://a.invalid/announce") + "el" + Bencoded("udp://b.invalid:6969/announce") + "ee",
-         "星河拾荒者 & 续集.mkv", {"http://a.invalid/announce", "udp://b.invalid:6969/announce"}},
+         "星河拾荒者 & 续集.mkv",
+         {"http://a.invalid/announce", "udp://b.invalid:6969/announce"}},
         {"no tracker", "", "a.mkv", {}},
     };
     for (const Case& c : cases) {
@@ -81,9 +83,9 @@ TEST(MagnetLinkTest, NoLinkForWhatIsNoTorrent)
     const Bytes notTorrents[] = {
         "",
         "<html><body>下载失败</body></html>",
-        "d8:announce3:abce",                                          // no info
-        "d4:infod4:name1:a6:lengthi1eee",                             // no pieces
-        "d4:info" + InfoDict("a") ,                                   // cut short
+        "d8:announce3:abce",               // no info
+        "d4:infod4:name1:a6:lengthi1eee",  // no pieces
+        "d4:info" + InfoDict("a"),         // cut short
     };
     for (const Bytes& bytes : notTorrents)
         EXPECT_EQ(MagnetLinkOf(bytes), "") << bytes;

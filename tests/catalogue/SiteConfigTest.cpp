@@ -66,9 +66,9 @@ TEST(SiteConfigTest, BadHostInTheFileIsAProblemNotTheDefault)
     const QString ini = dir.filePath("config.ini");
     const QString where = QDir::toNativeSeparators(ini) + " 的 [sites] ";
     struct Case {
-        QByteArray line;    // in [sites]
-        QString quoted;     // as the message quotes it; empty: the value is fine
-        Text catalogue;     // the host used when fine
+        QByteArray line;  // in [sites]
+        QString quoted;   // as the message quotes it; empty: the value is fine
+        Text catalogue;   // the host used when fine
     };
     const Case cases[] = {
         {"catalogue=127.0.0.1:70000", R"("127.0.0.1:70000")", {}},
@@ -123,7 +123,8 @@ TEST(SiteConfigTest, BadHostInTheFileIsAProblemNotTheDefault)
     // A file that is there but cannot be read is no reason for the defaults.
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
     setup = ResolveSiteHosts({}, dir.filePath("folder.ini"));
-    EXPECT_TRUE(setup.problem.contains(QDir::toNativeSeparators(dir.filePath("folder.ini")))) << setup.problem.toStdString();
+    EXPECT_TRUE(setup.problem.contains(QDir::toNativeSeparators(dir.filePath("folder.ini"))))
+        << setup.problem.toStdString();
     EXPECT_EQ(setup.hosts.catalogue, "");
 }
 
@@ -168,4 +169,4 @@ TEST(SiteConfigTest, HelpAndBadOptionsEndAtOnceWithAMessage)
     EXPECT_FALSE(exitNow);
 }
 
-} // namespace
+}  // namespace

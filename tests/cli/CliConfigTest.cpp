@@ -13,9 +13,8 @@ namespace {
 TEST(CliConfigTest, ABadSiteInTheFileStopsTheCommandBeforeAnyRequest)
 {
     LoopbackServer subtitles;
-    subtitles.server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<html></html>", "text/html");
-    });
+    subtitles.server().Get(
+        ".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("<html></html>", "text/html"); });
     subtitles.start();
     QTemporaryDir dir;
     const QString ini = dir.filePath("config.ini");
@@ -40,4 +39,4 @@ TEST(CliConfigTest, ABadSiteInTheFileStopsTheCommandBeforeAnyRequest)
     EXPECT_FALSE(subtitles.requests().empty());
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,12 @@
 // velmora-cli over the demo site and loopback sites: each command's TSV and
 // JSON Lines, exit statuses, reasons on the error stream, and the home lists
 // printed exactly as the window shows them.
+#include "cli/Cli.h"
+#include "app/runs/HomeListRun.h"
 #include "app/windows/MainWindow.h"
 #include "catalogue/MagnetLink.h"
 #include "catalogue/ProgramInfo.h"
 #include "catalogue/SiteConfig.h"
-#include "app/runs/HomeListRun.h"
-#include "cli/Cli.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRun.h"
 #include "cli/CliTable.h"
@@ -26,8 +26,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -56,8 +56,9 @@ TEST_F(CliDemoTest, HomePrintsBothListsAsTsvAndJson)
     const Tsv table = ParseTsv(tsv.out);
     EXPECT_EQ(table.header, (std::vector<std::string>{"list", "number", "title", "rating", "url"}));
     ASSERT_EQ(table.rows.size(), DemoFilms().size());
-    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"hot", "1", DemoFilms()[0].title, DemoFilms()[0].rating,
-                                                       "http://" + demo.host() + "/subject/" + DemoFilms()[0].id + ".html"}));
+    EXPECT_EQ(table.rows[0],
+              (std::vector<std::string>{"hot", "1", DemoFilms()[0].title, DemoFilms()[0].rating,
+                                        "http://" + demo.host() + "/subject/" + DemoFilms()[0].id + ".html"}));
     EXPECT_EQ(table.rows[60][0], "new");
     EXPECT_EQ(table.rows[60][1], "1");
 
@@ -146,7 +147,9 @@ TEST_F(CliDemoTest, AFileThatCannotBeWrittenExitsWithFourAndTheSystemsReason)
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
     std::filesystem::create_directory(folder + "a folder");
-    { std::ofstream(folder + "plain") << "x"; }
+    {
+        std::ofstream(folder + "plain") << "x";
+    }
     std::filesystem::create_symlink(folder + "nowhere/x.torrent", folder + "dangling");
     struct Case {
         std::string path;
@@ -173,9 +176,15 @@ TEST_F(CliDemoTest, AFileThatCannotBeWrittenExitsWithFourAndTheSystemsReason)
 
 TEST(CliUsage, MistakesExitWithTwo)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"bogus"}, {"search"}, {"detail"}, {"detail", "abc"}, {"torrent", "1", "2"},
-             {"--catalogue-host", "bad host", "home"}, {"--no-such-option", "home"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"bogus"},
+                                               {"search"},
+                                               {"detail"},
+                                               {"detail", "abc"},
+                                               {"torrent", "1", "2"},
+                                               {"--catalogue-host", "bad host", "home"},
+                                               {"--no-such-option", "home"}}) {
         const CliRun run = Cli(args);
         EXPECT_EQ(run.status, kCliUsage) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(run.err.empty());
@@ -216,12 +225,17 @@ TEST(CliFailures, SiteFailuresExitWithThreeAndSayWhy)
 TEST(CliTsv, ValuesStayOnOneLineAndHoldNoControls)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"a\tb", "a\\tb"}, {"a\r\nb", "a\\r\\nb"}, {"a\\b", "a\\\\b"}, {"片名", "片名"},
+        {"a\tb", "a\\tb"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"a\\b", "a\\\\b"},
+        {"片名", "片名"},
         // Terminal controls: colours, a line overwritten, the clipboard, an 8-bit CSI.
         {"\x1b[31m红\x1b[1A\x1b[2K", "\\x1b[31m红\\x1b[1A\\x1b[2K"},
         {"\x1b]52;c;cm0gLXJm\x07", "\\x1b]52;c;cm0gLXJm\\x07"},
         {"a\b\x7f\x01\x1f", "a\\x08\\x7f\\x01\\x1f"},
-        {"\xc2\x9b" "2J \xc2\xa0", "\\xc2\\x9b2J \xc2\xa0"}};
+        {"\xc2\x9b"
+         "2J \xc2\xa0",
+         "\\xc2\\x9b2J \xc2\xa0"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TsvEscape(in), out);
 }
@@ -254,19 +268,20 @@ TEST(CliSiteText, NoControlOfASiteReachesTheTerminal)
     // JSON with a C1 control, which no GBK text holds but a file name may.
     std::ostringstream out;
     CliTable table(out, true, {"file"});
-    table.utf8Row({"a\xc2\x9b" "2J\x7f"});
+    table.utf8Row({"a\xc2\x9b"
+                   "2J\x7f"});
     EXPECT_FALSE(HoldsControls(out.str())) << out.str();
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(out.str()))
-                  .object()
-                  .value(QStringLiteral("file"))
-                  .toString(),
-              QString::fromUtf8("a\xc2\x9b" "2J\x7f"));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object().value(QStringLiteral("file")).toString(),
+        QString::fromUtf8("a\xc2\x9b"
+                          "2J\x7f"));
 
     // A reason on the error stream names the host a site redirected to.
     std::ostringstream none, err;
     CliContext context{{}, false, {}, none, err};
     LoadFailure failure = LoadFailure::layoutUnknown({});
-    failure.request.host = "\x1b]0;owned\x07" "evil.example:80";
+    failure.request.host = "\x1b]0;owned\x07"
+                           "evil.example:80";
     EXPECT_EQ(CliFail(context, failure), kCliSiteFailure);
     EXPECT_FALSE(HoldsControls(err.str())) << err.str();
     EXPECT_NE(err.str().find("evil.example"), std::string::npos);
@@ -336,4 +351,4 @@ TEST(CliUsage, VersionIsTheProgramsRelease)
     EXPECT_EQ(run.out, std::string("velmora-cli ") + ProgramVersion() + "\n");
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 // velmora-cli's subtitle and review commands over the demo site: rows, the
 // archive written, and what a missing archive or a bad argument gives.
+#include "cli/CliRun.h"
 #include "demo/DemoSite.h"
 #include "support/LoopbackServer.h"
-#include "cli/CliRun.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(demo.start()); }
     std::vector<std::string> at(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"--catalogue-host", demo.host(), "--subtitle-host", demo.host(), "--review-host",
-                                   demo.host()});
+        args.insert(args.begin(),
+                    {"--catalogue-host", demo.host(), "--subtitle-host", demo.host(), "--review-host", demo.host()});
         return args;
     }
     DemoSite demo;
@@ -43,7 +43,9 @@ TEST_F(CompanionCliTest, SubtitlesAndTheirArchive)
     // Neither writes a file; an existing one stays as it was.
     const std::string kept = dir.filePath(QStringLiteral("kept.rar")).toStdString();
     for (const char* page : {"310104", "310105", "999999"}) {
-        { std::ofstream(kept, std::ios::binary) << "mine"; }
+        {
+            std::ofstream(kept, std::ios::binary) << "mine";
+        }
         const CliResult failed = RunCliWith(at({"subtitle", page, "-o", kept}));
         EXPECT_NE(failed.status, kCliFound) << page;
         std::ifstream again(kept, std::ios::binary);
@@ -73,4 +75,4 @@ TEST(CompanionCliUsage, BadArgumentsExitWithTwoAndDeadSitesWithThree)
     EXPECT_NE(dead.err.find("连接被拒绝"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

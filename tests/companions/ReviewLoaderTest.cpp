@@ -2,10 +2,10 @@
 // catalogue (the jump page) and a loopback review service (the comment page):
 // the two hops, the addresses they use, the rows, and why a load gave none.
 #include "companions/ReviewLoader.h"
+#include "net/InetFetch.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
 #include "text/Encodings.h"
-#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +251,4 @@ TEST_F(ReviewLoaderTest, ACancelledLoadEndsItsStalledJumpPageAndGoesNoFurther)
     EXPECT_TRUE(seen.failures.empty());
 }
 
-} // namespace
+}  // namespace

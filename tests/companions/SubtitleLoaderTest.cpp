@@ -3,10 +3,10 @@
 // every way a download can end without an archive.
 #include "companions/SubtitleDownload.h"
 #include "companions/SubtitleSearch.h"
+#include "net/InetFetch.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
 #include "text/Encodings.h"
-#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,8 @@ TEST(SubtitleSearchLoader, SearchesThePlainTitleAndHandsOverOneBatchOfRows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer site;
-        site.server().Get("/search", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kThreeResults, kHtml);
-        });
+        site.server().Get(
+            "/search", [](const httplib::Request&, httplib::Response& res) { res.set_content(kThreeResults, kHtml); });
         site.start();
         SearchSeen seen;
         SubtitleSearch(site.host(), Utf8ToGbk(c.title), seen);
@@ -132,8 +131,7 @@ TEST(SubtitleSearchLoader, ARefusedConnectionIsTheReason)
 }
 
 // Runs `routine` on a thread of its own under `token`, as a worker does.
-template <class F>
-std::future<void> RunUnder(std::shared_ptr<FetchCancel> token, F routine)
+template <class F> std::future<void> RunUnder(std::shared_ptr<FetchCancel> token, F routine)
 {
     return std::async(std::launch::async, [token, routine]() mutable {
         FetchCancelScope scope(token);
@@ -224,7 +222,9 @@ TEST_F(SubtitleDownloadLoader, TheArchiveIsFetchedOnlyAfterTheUserConfirms)
 {
     serve(200, linkPage, 200, kArchive);
     DownloadSeen seen;
-    seen.onAsk = [&] { EXPECT_EQ(targets(), std::vector<std::string>{"/detail/101.html"}); };
+    seen.onAsk = [&] {
+        EXPECT_EQ(targets(), std::vector<std::string>{"/detail/101.html"});
+    };
     seen.confirm = false;
     SubtitleDownload(site.host(), "101", seen);
     EXPECT_EQ(seen.asked, 1);
@@ -280,18 +280,18 @@ TEST_P(SubtitleDownloadFailures, NothingIsHandedOverToBeSaved)
 const std::string kLink = "<a href=\"/download/101/a.rar\">下载字幕</a>";
 INSTANTIATE_TEST_SUITE_P(
     Subtitles, SubtitleDownloadFailures,
-    testing::Values(
-        FailureCase{"PageMissing", 404, "<p>不存在</p>", 200, kArchive, false, LoadFailure::Kind::Request},
-        FailureCase{"PageEmpty", 200, "", 200, kArchive, false, LoadFailure::Kind::EmptyPage},
-        FailureCase{"PageWithoutLink", 200, "<p>该字幕已被删除</p>", 200, kArchive, false,
-                    LoadFailure::Kind::LayoutUnknown},
-        FailureCase{"LinkWithEmptyTail", 200, "<a href=\"/download/\">下载</a>", 200, kArchive, false,
-                    LoadFailure::Kind::LayoutUnknown},
-        FailureCase{"ArchiveMissing", 200, kLink, 404, "<p>文件不存在</p>", true, LoadFailure::Kind::Request},
-        FailureCase{"ArchiveEmpty", 200, kLink, 200, "", true, LoadFailure::Kind::EmptyPage},
-        FailureCase{"ArchiveIsAPage", 200, kLink, 200, "<html><body>文件不存在</body></html>", true,
-                    LoadFailure::Kind::LayoutUnknown},
-        FailureCase{"ArchiveWithErrorStatus", 200, kLink, 500, kArchive, true, LoadFailure::Kind::Request}),
+    testing::Values(FailureCase{"PageMissing", 404, "<p>不存在</p>", 200, kArchive, false, LoadFailure::Kind::Request},
+                    FailureCase{"PageEmpty", 200, "", 200, kArchive, false, LoadFailure::Kind::EmptyPage},
+                    FailureCase{"PageWithoutLink", 200, "<p>该字幕已被删除</p>", 200, kArchive, false,
+                                LoadFailure::Kind::LayoutUnknown},
+                    FailureCase{"LinkWithEmptyTail", 200, "<a href=\"/download/\">下载</a>", 200, kArchive, false,
+                                LoadFailure::Kind::LayoutUnknown},
+                    FailureCase{"ArchiveMissing", 200, kLink, 404, "<p>文件不存在</p>", true,
+                                LoadFailure::Kind::Request},
+                    FailureCase{"ArchiveEmpty", 200, kLink, 200, "", true, LoadFailure::Kind::EmptyPage},
+                    FailureCase{"ArchiveIsAPage", 200, kLink, 200, "<html><body>文件不存在</body></html>", true,
+                                LoadFailure::Kind::LayoutUnknown},
+                    FailureCase{"ArchiveWithErrorStatus", 200, kLink, 500, kArchive, true, LoadFailure::Kind::Request}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(SubtitleDownloadRefused, AFailedPageEndsBeforeTheUserIsAsked)
@@ -323,4 +323,4 @@ TEST(SubtitleDownloadCancel, ACancelledDownloadEndsItsStalledArchiveRequestAndTe
     EXPECT_TRUE(seen.failures.empty());
 }
 
-} // namespace
+}  // namespace

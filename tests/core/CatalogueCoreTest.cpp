@@ -7,21 +7,21 @@
 #include "catalogue/TorrentDownload.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
+#include "net/InetFetch.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
 #include "text/Encodings.h"
-#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -29,7 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Text U(const char* utf8) { return Utf8ToGbk(utf8); }
+Text U(const char* utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 // A film link, and on its line a link address, that run on for more than ten
 // million characters: the home page's film pattern and the detail page's
@@ -134,19 +137,20 @@ class PagedSearchSite {
 public:
     explicit PagedSearchSite(std::string pages, std::chrono::milliseconds firstPageDelay = 150ms)
     {
-        server.server().Get("/s.php", [this, pages, firstPageDelay](const httplib::Request& req, httplib::Response& res) {
-            if (!req.has_param("PageNo")) {
-                res.set_content("<p>共" + pages + "页</p>", "text/html; charset=utf-8");
-                return;
-            }
-            const int n = std::stoi(req.get_param_value("PageNo"));
-            ++served;
-            if (n == 1)
-                std::this_thread::sleep_for(firstPageDelay);
-            res.set_content("<p><span>x</span><a href=\"/subject/" + std::to_string(1000 + n) +
-                                ".html\" target=\"_blank\">Film " + std::to_string(n) + "</p>",
-                            "text/html; charset=utf-8");
-        });
+        server.server().Get("/s.php",
+                            [this, pages, firstPageDelay](const httplib::Request& req, httplib::Response& res) {
+                                if (!req.has_param("PageNo")) {
+                                    res.set_content("<p>共" + pages + "页</p>", "text/html; charset=utf-8");
+                                    return;
+                                }
+                                const int n = std::stoi(req.get_param_value("PageNo"));
+                                ++served;
+                                if (n == 1)
+                                    std::this_thread::sleep_for(firstPageDelay);
+                                res.set_content("<p><span>x</span><a href=\"/subject/" + std::to_string(1000 + n) +
+                                                    ".html\" target=\"_blank\">Film " + std::to_string(n) + "</p>",
+                                                "text/html; charset=utf-8");
+                            });
         server.start();
     }
     LoopbackServer server;
@@ -357,7 +361,10 @@ TEST(HomeListFailures, EachFailureHasItsReason)
         switch (mode.load()) {
         case 0: res.set_content("<html>another layout</html>", "text/html"); break;
         case 1: res.set_content("", "text/html"); break;
-        case 2: res.status = 503; res.set_content("busy", "text/html"); break;
+        case 2:
+            res.status = 503;
+            res.set_content("busy", "text/html");
+            break;
         default: res.set_content(PageThatStopsThePatterns(), "text/html");
         }
     });
@@ -426,14 +433,16 @@ TEST_F(DemoSiteTest, TorrentFetchAcceptsOnlyATorrentAndSavesWhole)
 
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("a.torrent")).toStdString();
-    { std::ofstream(path) << "old"; }
+    {
+        std::ofstream(path) << "old";
+    }
     EXPECT_FALSE(SaveFileWhole(dir.filePath(QStringLiteral("missing/a.torrent")).toStdString(), good.torrent));
     EXPECT_TRUE(SaveFileWhole(path, good.torrent));
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good.torrent);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -522,4 +531,4 @@ TEST(PosterCacheTest, ACachedPosterNeedsNoRequestAndOnlyPicturesAreKept)
     EXPECT_EQ(posterRequests.load(), 3);
 }
 
-} // namespace
+}  // namespace

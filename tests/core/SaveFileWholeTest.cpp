@@ -35,7 +35,9 @@ TEST(SaveFileWhole, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
 {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    { std::ofstream(folder / "real") << "old"; }
+    {
+        std::ofstream(folder / "real") << "old";
+    }
     fs::permissions(folder / "real", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("real", folder / "link");
     fs::create_symlink("made", folder / "dangling");
@@ -73,4 +75,4 @@ TEST(SaveFileWhole, WritesIntoWhatCannotBeReplaced)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
-} // namespace
+}  // namespace

@@ -67,4 +67,4 @@ TEST_F(DemoCompanionSiteTest, ServesEveryCompanionAddress)
     EXPECT_NE(archive.find(".srt"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
+#include "demo/DemoSite.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoPages.h"
-#include "demo/DemoSite.h"
 #include "net/InetFetch.h"
 
 #include <httplib.h>
@@ -48,8 +48,8 @@ TEST_F(DemoSiteTest, ServesTheHomePage)
 TEST_F(DemoSiteTest, SearchStatesThePageCountThenServesPages)
 {
     const std::string q = Encoded(demo::kThreePageKeyword);
-    const auto first = Get("/s.php?q=" + q + "&sitesearch=" + site.host() + "&domains=" + site.host() +
-                           "&hl=zh-CN&ie=UTF-8&oe=UTF-8");
+    const auto first =
+        Get("/s.php?q=" + q + "&sitesearch=" + site.host() + "&domains=" + site.host() + "&hl=zh-CN&ie=UTF-8&oe=UTF-8");
     ASSERT_TRUE(first);
     EXPECT_NE(first->body.find("<b>3</b>页"), std::string::npos);
     EXPECT_NE(first->body.find("共3页"), std::string::npos);
@@ -112,9 +112,9 @@ TEST_F(DemoSiteTest, ProgramRequestsReachTheSite)
     EXPECT_EQ(poster, DemoFile(std::string("poster/") + demo::kUsFilm + ".jpg"));
 
     const DemoTorrentEntry& entry = DemoTorrents().front();
-    const Bytes torrent = InetFetch("http://" + site.host() + "/download1.php", kPost,
-                                    "action=download&id=" + entry.filmId + "&uhash=" + entry.uhash +
-                                        "&imageField.x=81&imageField.y=26");
+    const Bytes torrent =
+        InetFetch("http://" + site.host() + "/download1.php", kPost,
+                  "action=download&id=" + entry.filmId + "&uhash=" + entry.uhash + "&imageField.x=81&imageField.y=26");
     EXPECT_EQ(torrent, DemoTorrentFile(entry.filmId, entry.uhash));
     EXPECT_FALSE(torrent.empty());
 }

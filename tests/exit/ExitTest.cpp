@@ -2,11 +2,11 @@
 // server that never answers, one search likewise, one loader in the middle of
 // filling a list. The exit routine must end them all in a few seconds, with no
 // crash. Shutdown cannot be undone, so this program holds this one test.
-#include "app/windows/MainWindow.h"
-#include "app/startup/Program.h"
 #include "app/lists/ReportList.h"
-#include "catalogue/SiteConfig.h"
 #include "app/runs/Workers.h"
+#include "app/startup/Program.h"
+#include "app/windows/MainWindow.h"
+#include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
@@ -49,4 +49,4 @@ TEST(ExitTest, ExitEndsBlockedAndBusyWorkersPromptly)
     EXPECT_EQ(RunningWorkerCount(), 0);
 }
 
-} // namespace
+}  // namespace

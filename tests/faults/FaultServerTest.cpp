@@ -51,10 +51,13 @@ public:
         char buffer[65536];
         while (data_.size() < enough) {
             pollfd fd{fd_, POLLIN, 0};
-            if (::poll(&fd, 1, static_cast<int>(quiet.count())) <= 0) return End::Open;
+            if (::poll(&fd, 1, static_cast<int>(quiet.count())) <= 0)
+                return End::Open;
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n == 0) return End::Closed;
-            if (n < 0) return errno == ECONNRESET ? End::Reset : End::Closed;
+            if (n == 0)
+                return End::Closed;
+            if (n < 0)
+                return errno == ECONNRESET ? End::Reset : End::Closed;
             reads_.push_back(static_cast<size_t>(n));
             data_.append(buffer, static_cast<size_t>(n));
         }
@@ -73,7 +76,8 @@ public:
                     return;
                 }
             }
-            if (read(data_.size() + 1) != End::Open && data_.find("\r\n\r\n", consumed_) == std::string::npos) return;
+            if (read(data_.size() + 1) != End::Open && data_.find("\r\n\r\n", consumed_) == std::string::npos)
+                return;
         }
     }
 
@@ -95,8 +99,14 @@ private:
     std::vector<size_t> reads_;
 };
 
-std::string HeadOf(const std::string& data) { return data.substr(0, data.find("\r\n\r\n") + 4); }
-std::string BodyOf(const std::string& data) { return data.substr(data.find("\r\n\r\n") + 4); }
+std::string HeadOf(const std::string& data)
+{
+    return data.substr(0, data.find("\r\n\r\n") + 4);
+}
+std::string BodyOf(const std::string& data)
+{
+    return data.substr(data.find("\r\n\r\n") + 4);
+}
 
 TEST(FaultServer, AnswersAndKeepsTheConnection)
 {
@@ -143,8 +153,8 @@ struct EndCase {
     const char* name;
     FaultServer::Behaviour behaviour;
     Client::End end;
-    std::string headPart;   // part of the head that must have come, empty for no head at all
-    std::string body;       // the body bytes that came
+    std::string headPart;  // part of the head that must have come, empty for no head at all
+    std::string body;      // the body bytes that came
 };
 
 class FaultEndTest : public testing::TestWithParam<EndCase> {};
@@ -170,15 +180,14 @@ const std::string kBody(1000, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultEndTest,
-    testing::Values(
-        EndCase{"NoAnswer", FaultServer::Of(Fault::NoAnswer), Client::End::Open, "", ""},
-        EndCase{"Hangup", FaultServer::Of(Fault::Hangup), Client::End::Closed, "", ""},
-        EndCase{"ResetMidBody", FaultServer::CutAt(Fault::ResetMidBody, kBody, 100), Client::End::Reset,
-                "Content-Length: 1000\r\n", std::string(100, 'b')},
-        EndCase{"CloseMidBody", FaultServer::CutAt(Fault::CloseMidBody, kBody, 100), Client::End::Closed,
-                "Content-Length: 1000\r\n", std::string(100, 'b')},
-        EndCase{"StallAfterHead", FaultServer::Of(Fault::StallAfterHead, kBody), Client::End::Open,
-                "Content-Length: 1000\r\n", ""}),
+    testing::Values(EndCase{"NoAnswer", FaultServer::Of(Fault::NoAnswer), Client::End::Open, "", ""},
+                    EndCase{"Hangup", FaultServer::Of(Fault::Hangup), Client::End::Closed, "", ""},
+                    EndCase{"ResetMidBody", FaultServer::CutAt(Fault::ResetMidBody, kBody, 100), Client::End::Reset,
+                            "Content-Length: 1000\r\n", std::string(100, 'b')},
+                    EndCase{"CloseMidBody", FaultServer::CutAt(Fault::CloseMidBody, kBody, 100), Client::End::Closed,
+                            "Content-Length: 1000\r\n", std::string(100, 'b')},
+                    EndCase{"StallAfterHead", FaultServer::Of(Fault::StallAfterHead, kBody), Client::End::Open,
+                            "Content-Length: 1000\r\n", ""}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // One byte every 20 ms: however late the client reads, the answer cannot come
@@ -279,7 +288,8 @@ TEST(FaultServer, StopsWhileClientsAreHeld)
     }
     ASSERT_TRUE(server->waitForRequests(4, 10s));
     server.reset();
-    for (auto& client : clients) EXPECT_NE(client->read(SIZE_MAX), Client::End::Open);
+    for (auto& client : clients)
+        EXPECT_NE(client->read(SIZE_MAX), Client::End::Open);
 }
 
 }  // namespace

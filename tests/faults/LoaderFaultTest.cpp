@@ -8,9 +8,9 @@
 #include "companions/ReviewLoader.h"
 #include "companions/SubtitleDownload.h"
 #include "companions/SubtitleSearch.h"
+#include "net/InetFetch.h"
 #include "support/FaultServer.h"
 #include "support/TlsLoopbackServer.h"
-#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ struct Outcome {
     size_t rows = 0;
     bool wrote = false;  // a file would have been written
     LoadFailure why;
-    bool told = false;   // the port heard of a failure
+    bool told = false;  // the port heard of a failure
 };
 
 struct HomeOutcome : HomeListPort {
@@ -90,8 +90,18 @@ struct Loader {
 const std::vector<Loader>& Loaders()
 {
     static const std::vector<Loader> loaders = {
-        {"home lists", "/", [](const Text& host) { HomeOutcome p; HomeListLoader(host, p); return p.o; }},
-        {"site search", "/s.php", [](const Text& host) { SearchOutcome p; SiteSearch(host, p); return p.o; }},
+        {"home lists", "/",
+         [](const Text& host) {
+             HomeOutcome p;
+             HomeListLoader(host, p);
+             return p.o;
+         }},
+        {"site search", "/s.php",
+         [](const Text& host) {
+             SearchOutcome p;
+             SiteSearch(host, p);
+             return p.o;
+         }},
         {"film detail", "/subject/1.html",
          [](const Text& host) {
              DetailOutcome p;
@@ -105,9 +115,17 @@ const std::vector<Loader>& Loaders()
              return Outcome{0, !t.torrent.empty(), t.failure, t.failure.failed()};
          }},
         {"subtitle search", "/search",
-         [](const Text& host) { SubtitleOutcome p; SubtitleSearch(host, "Film", p); return p.o; }},
+         [](const Text& host) {
+             SubtitleOutcome p;
+             SubtitleSearch(host, "Film", p);
+             return p.o;
+         }},
         {"subtitle archive", "/detail/7.html",
-         [](const Text& host) { ArchiveOutcome p; SubtitleDownload(host, "7", p); return p.o; }},
+         [](const Text& host) {
+             ArchiveOutcome p;
+             SubtitleDownload(host, "7", p);
+             return p.o;
+         }},
         {"reviews", "/jumpto.php",
          [](const Text& host) {
              ReviewOutcome p;
@@ -121,10 +139,10 @@ const std::vector<Loader>& Loaders()
 struct FaultCase {
     const char* name;
     FaultServer::Behaviour behaviour;
-    bool refused;                 // the loader is pointed at a port nobody listens on
-    LoadFailure::Kind kind;       // the reason's kind
+    bool refused;                       // the loader is pointed at a port nobody listens on
+    LoadFailure::Kind kind;             // the reason's kind
     std::vector<FetchFailure> request;  // for Kind::Request: the request's reason (one of); empty: any
-    bool slow = false;            // ends only through a time limit
+    bool slow = false;                  // ends only through a time limit
 };
 
 std::vector<FaultCase> FaultCases()
@@ -133,28 +151,56 @@ std::vector<FaultCase> FaultCases()
     return {
         {"refused", FaultServer::Answer("never"), true, LoadFailure::Kind::Request, {FetchFailure::Refused}},
         {"hang-up", FaultServer::Of(Fault::Hangup), false, LoadFailure::Kind::Request, {FetchFailure::CutShort}},
-        {"reset mid-body", FaultServer::CutAt(Fault::ResetMidBody, page, 100), false, LoadFailure::Kind::Request,
+        {"reset mid-body",
+         FaultServer::CutAt(Fault::ResetMidBody, page, 100),
+         false,
+         LoadFailure::Kind::Request,
          {FetchFailure::CutShort, FetchFailure::Other}},
-        {"closed mid-body", FaultServer::CutAt(Fault::CloseMidBody, page, 100), false, LoadFailure::Kind::Request,
+        {"closed mid-body",
+         FaultServer::CutAt(Fault::CloseMidBody, page, 100),
+         false,
+         LoadFailure::Kind::Request,
          {FetchFailure::CutShort}},
-        {"stall after head", FaultServer::Of(Fault::StallAfterHead, page), false, LoadFailure::Kind::Request,
-         {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
+        {"stall after head",
+         FaultServer::Of(Fault::StallAfterHead, page),
+         false,
+         LoadFailure::Kind::Request,
+         {FetchFailure::StallTimeout, FetchFailure::TotalTimeout},
+         true},
         // The stall limit counts from the last byte, so it ends this well
         // before the total limit.
-        {"burst then stall", FaultServer::StallAfter(FaultServer::Answer(page), 1000), false,
-         LoadFailure::Kind::Request, {FetchFailure::StallTimeout}, true},
-        {"silent", FaultServer::Of(Fault::NoAnswer), false, LoadFailure::Kind::Request,
-         {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
-        {"trickle", FaultServer::Trickle(page, 300ms), false, LoadFailure::Kind::Request,
-         {FetchFailure::StallTimeout, FetchFailure::TotalTimeout}, true},
+        {"burst then stall",
+         FaultServer::StallAfter(FaultServer::Answer(page), 1000),
+         false,
+         LoadFailure::Kind::Request,
+         {FetchFailure::StallTimeout},
+         true},
+        {"silent",
+         FaultServer::Of(Fault::NoAnswer),
+         false,
+         LoadFailure::Kind::Request,
+         {FetchFailure::StallTimeout, FetchFailure::TotalTimeout},
+         true},
+        {"trickle",
+         FaultServer::Trickle(page, 300ms),
+         false,
+         LoadFailure::Kind::Request,
+         {FetchFailure::StallTimeout, FetchFailure::TotalTimeout},
+         true},
         // The size limit ends it, or on a slow (sanitizer) build the total time
         // limit comes first: bounded either way.
-        {"endless body", FaultServer::Of(Fault::Endless, "<html>"), false, LoadFailure::Kind::Request,
+        {"endless body",
+         FaultServer::Of(Fault::Endless, "<html>"),
+         false,
+         LoadFailure::Kind::Request,
          {FetchFailure::TooLarge, FetchFailure::TotalTimeout}},
         {"huge head", FaultServer::HugeHead(1 << 20), false, LoadFailure::Kind::Request, {}},
         {"redirect loop", FaultServer::Of(Fault::RedirectLoop), false, LoadFailure::Kind::Request, {}},
         {"wrong content", FaultServer::Answer(page), false, LoadFailure::Kind::LayoutUnknown, {}},
-        {"server error", FaultServer::Answer("<html>500</html>", "text/html", 500), false, LoadFailure::Kind::Request,
+        {"server error",
+         FaultServer::Answer("<html>500</html>", "text/html", 500),
+         false,
+         LoadFailure::Kind::Request,
          {FetchFailure::HttpStatus}},
     };
 }
@@ -274,4 +320,4 @@ TEST_F(LoaderFaultTest, SecureAddressesRedirectingToPlainHttpAreNotFollowed)
     EXPECT_EQ(secure.requests().size(), 2u);
 }
 
-} // namespace
+}  // namespace

@@ -20,19 +20,25 @@ struct RefererCase {
     bool sent;
 };
 
-void PrintTo(const RefererCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefererCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 enum class Routine { Inet, WinHttp };
 
-void PrintTo(Routine r, std::ostream* os) { *os << (r == Routine::Inet ? "InetFetch" : "WinHttpFetch"); }
+void PrintTo(Routine r, std::ostream* os)
+{
+    *os << (r == Routine::Inet ? "InetFetch" : "WinHttpFetch");
+}
 
 class FetchRefererTest : public ::testing::TestWithParam<std::tuple<Routine, RefererCase>> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (LoopbackServer* server : {static_cast<LoopbackServer*>(&plain), static_cast<LoopbackServer*>(&tls)}) {
-            server->server().Get("/", [](const httplib::Request&, httplib::Response& res) {
-                res.set_content("ok", "text/plain");
-            });
+            server->server().Get(
+                "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
             server->start();
         }
         SetFetchCaBundle(tls.caPemPath());
@@ -43,7 +49,8 @@ protected:
     TlsLoopbackServer tls;
 };
 
-TEST_P(FetchRefererTest, HttpsRefererOnlyToSecureAddresses) {
+TEST_P(FetchRefererTest, HttpsRefererOnlyToSecureAddresses)
+{
     const auto& [routine, c] = GetParam();
     LoopbackServer& server = c.secureTarget ? static_cast<LoopbackServer&>(tls) : plain;
     const std::string line = "Referer: " + c.referer;
@@ -56,7 +63,8 @@ TEST_P(FetchRefererTest, HttpsRefererOnlyToSecureAddresses) {
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].hasHeader("Referer"), c.sent);
-    if (c.sent) EXPECT_EQ(requests[0].header("Referer"), c.referer);
+    if (c.sent)
+        EXPECT_EQ(requests[0].header("Referer"), c.referer);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,11 +3,11 @@
 #include "net/FetchReport.h"
 #include "net/InetFetch.h"
 
+#include "net/FetchTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
 #include "support/TlsLoopbackServer.h"
 #include "text/Encodings.h"
-#include "net/FetchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,14 @@ constexpr auto kHangGuard = 20s;
 using fetchtest::ClosedPort;
 using fetchtest::FullListener;
 
-std::string Reply(const std::string& body, const std::string& status = "200 OK") {
+std::string Reply(const std::string& body, const std::string& status = "200 OK")
+{
     return fetchtest::Reply(body, "", status);
 }
 
 // Whether connecting to 255.255.255.255 fails at once with "unreachable" here.
-bool BroadcastUnreachable() {
+bool BroadcastUnreachable()
+{
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -52,7 +54,8 @@ bool BroadcastUnreachable() {
 }
 
 // Sends a byte every 200 ms, forever: never stalls, never ends.
-void ServeTrickle(httplib::Server& server) {
+void ServeTrickle(httplib::Server& server)
+{
     server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(200ms);
@@ -62,7 +65,8 @@ void ServeTrickle(httplib::Server& server) {
 }
 
 // Sends 64 KiB pieces for as long as the client reads.
-void ServeEndless(httplib::Server& server) {
+void ServeEndless(httplib::Server& server)
+{
     server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
             static const std::string piece(64 << 10, 'e');
@@ -90,15 +94,19 @@ struct ReportCase {
     std::string body;
 };
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-Staged Raw(std::vector<std::string> replies, bool closeAfterReply = true, const std::string& path = "/") {
+Staged Raw(std::vector<std::string> replies, bool closeAfterReply = true, const std::string& path = "/")
+{
     auto server = std::make_shared<RawSocketServer>(std::move(replies), closeAfterReply);
     return {{server}, server->url(path), server->host(), {}};
 }
 
-template <typename Server>
-Staged Served(void (*serve)(httplib::Server&), const std::string& path) {
+template <typename Server> Staged Served(void (*serve)(httplib::Server&), const std::string& path)
+{
     auto server = std::make_shared<Server>();
     serve(server->server());
     server->start();
@@ -109,21 +117,24 @@ const FetchTimeouts kQuick{5000, 5000, 60000};
 
 class FetchReportTest : public ::testing::TestWithParam<ReportCase> {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         SetFetchTimeouts(FetchTimeouts{});
         SetFetchCaBundle({});
     }
 };
 
-TEST_P(FetchReportTest, ReasonOfTheExchange) {
+TEST_P(FetchReportTest, ReasonOfTheExchange)
+{
     const ReportCase& c = GetParam();
     Staged staged = c.setup();
-    if (!staged.skip.empty()) GTEST_SKIP() << staged.skip;
+    if (!staged.skip.empty())
+        GTEST_SKIP() << staged.skip;
     SetFetchTimeouts(c.timeouts);
     FetchReport report;
     report.failure = FetchFailure::Other;  // must be overwritten
-    auto call = std::async(std::launch::async,
-                           [&] { return InetFetchReported(staged.url, report, kGet, {}, c.maxBytes); });
+    auto call =
+        std::async(std::launch::async, [&] { return InetFetchReported(staged.url, report, kGet, {}, c.maxBytes); });
     ASSERT_EQ(call.wait_for(kHangGuard), std::future_status::ready);
     const Bytes body = call.get();
     EXPECT_EQ(report.failure, c.failure) << DescribeFetchFailure(report);
@@ -138,9 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReportCase{"Completed", [] { return Raw({Reply("fine")}); }, kQuick, kPageLimit, FetchFailure::None, 200,
                    "fine"},
-        ReportCase{"ServerErrorKeepsItsPage",
-                   [] { return Raw({Reply("oops", "500 Internal Server Error")}); }, kQuick, kPageLimit,
-                   FetchFailure::HttpStatus, 500, "oops"},
+        ReportCase{"ServerErrorKeepsItsPage", [] { return Raw({Reply("oops", "500 Internal Server Error")}); }, kQuick,
+                   kPageLimit, FetchFailure::HttpStatus, 500, "oops"},
         ReportCase{"NotFoundKeepsItsPage", [] { return Raw({Reply("gone", "404 Not Found")}); }, kQuick, kPageLimit,
                    FetchFailure::HttpStatus, 404, "gone"},
         ReportCase{"RefusedPort",
@@ -152,35 +162,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"NetworkUnreachable",
                    [] {
                        Staged s{{}, "http://255.255.255.255/", "255.255.255.255:80", {}};
-                       if (!BroadcastUnreachable()) s.skip = "this network does not refuse the broadcast address";
+                       if (!BroadcastUnreachable())
+                           s.skip = "this network does not refuse the broadcast address";
                        return s;
                    },
                    kQuick, kPageLimit, FetchFailure::Unreachable, 0, ""},
         ReportCase{"HostNotFound",
-                   [] { return Staged{{}, "http://no-such-host.invalid/page", "no-such-host.invalid:80", {}}; },
+                   [] {
+                       return Staged{{}, "http://no-such-host.invalid/page", "no-such-host.invalid:80", {}};
+                   },
                    kQuick, kPageLimit, FetchFailure::HostNotFound, 0, ""},
         ReportCase{"ConnectionNeverAccepted",
                    [] {
                        auto listener = std::make_shared<FullListener>();
                        Staged s{{listener}, "http://" + listener->host() + "/", listener->host(), {}};
-                       if (!listener->silent()) s.skip = "this system answers connections beyond the backlog";
+                       if (!listener->silent())
+                           s.skip = "this system answers connections beyond the backlog";
                        return s;
                    },
                    FetchTimeouts{1000, 5000, 60000}, kPageLimit, FetchFailure::ConnectTimeout, 0, ""},
-        ReportCase{"ServerSilentAfterTheRequest", [] { return Raw({}); }, FetchTimeouts{5000, 1000, 60000},
-                   kPageLimit, FetchFailure::StallTimeout, 0, ""},
+        ReportCase{"ServerSilentAfterTheRequest", [] { return Raw({}); }, FetchTimeouts{5000, 1000, 60000}, kPageLimit,
+                   FetchFailure::StallTimeout, 0, ""},
         ReportCase{"TrickleOutlastsTheTotalLimit", [] { return Served<LoopbackServer>(ServeTrickle, "/trickle"); },
                    FetchTimeouts{5000, 5000, 1500}, kPageLimit, FetchFailure::TotalTimeout, 200, ""},
         ReportCase{"EndlessBodyStopsAtTheLimit", [] { return Served<LoopbackServer>(ServeEndless, "/endless"); },
                    kQuick, size_t(1) << 20, FetchFailure::TooLarge, 200, ""},
         ReportCase{"AnnouncedSizeOverTheLimit",
-                   [] { return Raw({"HTTP/1.1 200 OK\r\nContent-Length: 10485760\r\n\r\nstart"}, false); },
-                   kQuick, size_t(1) << 20, FetchFailure::TooLarge, 0, ""},
+                   [] { return Raw({"HTTP/1.1 200 OK\r\nContent-Length: 10485760\r\n\r\nstart"}, false); }, kQuick,
+                   size_t(1) << 20, FetchFailure::TooLarge, 0, ""},
         ReportCase{"BodyExactlyAtTheLimit", [] { return Raw({Reply(std::string(1000, 'b'))}); }, kQuick, 1000,
                    FetchFailure::None, 200, std::string(1000, 'b')},
-        ReportCase{"BodyCutShort",
-                   [] { return Raw({"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"}); }, kQuick,
-                   kPageLimit, FetchFailure::CutShort, 200, ""},
+        ReportCase{"BodyCutShort", [] { return Raw({"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"}); },
+                   kQuick, kPageLimit, FetchFailure::CutShort, 200, ""},
         ReportCase{"ConnectionClosedWithoutAnswer", [] { return Raw({""}); }, kQuick, kPageLimit,
                    FetchFailure::CutShort, 0, ""},
         ReportCase{"UntrustedCertificate",
@@ -190,11 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return Staged{{server}, server->url("/"), server->host(), {}};
                    },
                    kQuick, kPageLimit, FetchFailure::Tls, 0, ""},
-        ReportCase{"NotAUrl", [] { return Staged{{}, "http:///nohost", "", {}}; }, kQuick, kPageLimit,
-                   FetchFailure::BadAddress, 0, ""}),
+        ReportCase{"NotAUrl",
+                   [] {
+                       return Staged{{}, "http:///nohost", "", {}};
+                   },
+                   kQuick, kPageLimit, FetchFailure::BadAddress, 0, ""}),
     [](const ::testing::TestParamInfo<ReportCase>& p) { return std::string(p.param.name); });
 
-TEST(FetchReportCancelTest, CancelFromAnotherThreadIsReportedAsCancelled) {
+TEST(FetchReportCancelTest, CancelFromAnotherThreadIsReportedAsCancelled)
+{
     RawSocketServer server;  // never answers; the default limits are long
     auto token = std::make_shared<FetchCancel>();
     FetchReport report;
@@ -210,7 +227,8 @@ TEST(FetchReportCancelTest, CancelFromAnotherThreadIsReportedAsCancelled) {
     EXPECT_EQ(report.httpStatus, 0);
 }
 
-TEST(FetchReportCancelTest, AlreadyCancelledTokenIsReportedWithoutConnecting) {
+TEST(FetchReportCancelTest, AlreadyCancelledTokenIsReportedWithoutConnecting)
+{
     RawSocketServer server({Reply("ok")});
     auto token = std::make_shared<FetchCancel>();
     token->cancel();
@@ -222,7 +240,8 @@ TEST(FetchReportCancelTest, AlreadyCancelledTokenIsReportedWithoutConnecting) {
 }
 
 // The same request as InetFetch: a POST carries its text and default headers.
-TEST(FetchReportRequestTest, PostIsTheRequestOfInetFetch) {
+TEST(FetchReportRequestTest, PostIsTheRequestOfInetFetch)
+{
     RawSocketServer server({Reply("saved")});
     FetchReport report;
     EXPECT_EQ(InetFetchReported(server.url("/download1.php"), report, kPost, "id=1&x=2"), "saved");
@@ -246,7 +265,8 @@ struct WordsCase {
 
 class DescribeFetchFailureTest : public ::testing::TestWithParam<WordsCase> {};
 
-TEST_P(DescribeFetchFailureTest, NamesTheHostInGbk) {
+TEST_P(DescribeFetchFailureTest, NamesTheHostInGbk)
+{
     FetchReport report;
     report.failure = GetParam().failure;
     report.httpStatus = GetParam().httpStatus;

@@ -18,11 +18,15 @@ struct HeadCase {
     std::string location;
 };
 
-void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ResponseHeadTest : public ::testing::TestWithParam<HeadCase> {};
 
-TEST_P(ResponseHeadTest, LastCompleteBlockWithItsStatusAndLocation) {
+TEST_P(ResponseHeadTest, LastCompleteBlockWithItsStatusAndLocation)
+{
     const HeadCase& c = GetParam();
     const ResponseHead head = ParseResponseHead(c.bytes);
     EXPECT_EQ(head.complete, c.complete);
@@ -47,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A status line inside an open block starts the block anew.
         HeadCase{"StatusLineRestartsTheBlock", "HTTP/1.1 200 OK\r\nX-A: 1\r\nHTTP/1.1 404 Not Found\r\n\r\n", true,
                  "HTTP/1.1 404 Not Found\r\n\r\n", 404, ""},
-        HeadCase{"StatusOverThreeDigitsIsNone", "HTTP/1.1 2000 OK\r\n\r\n", true, "HTTP/1.1 2000 OK\r\n\r\n", 0,
-                 ""},
+        HeadCase{"StatusOverThreeDigitsIsNone", "HTTP/1.1 2000 OK\r\n\r\n", true, "HTTP/1.1 2000 OK\r\n\r\n", 0, ""},
         HeadCase{"LinesBeforeAnyStatusLineIgnored", "X-Early: 1\r\n\r\n", false, "", 0, ""},
         HeadCase{"LastPieceWithoutLineFeedIsNoLine", "HTTP/1.1 200 OK\r\n\r", false, "", 0, ""}),
     [](const ::testing::TestParamInfo<HeadCase>& p) { return std::string(p.param.name); });

@@ -26,7 +26,10 @@ constexpr auto kHangGuard = 20s;
 
 enum class Routine { Inet, WinHttp };
 
-void PrintTo(Routine r, std::ostream* os) { *os << (r == Routine::Inet ? "InetFetch" : "WinHttpFetch"); }
+void PrintTo(Routine r, std::ostream* os)
+{
+    *os << (r == Routine::Inet ? "InetFetch" : "WinHttpFetch");
+}
 
 struct StallCase {
     const char* name;
@@ -34,7 +37,10 @@ struct StallCase {
     bool headCame;  // the head arrived whole before the silence
 };
 
-void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::string kBody(256 << 10, 'b');
 
@@ -44,14 +50,16 @@ protected:
     void TearDown() override { SetFetchTimeouts(FetchTimeouts{}); }
 };
 
-TEST_P(FetchStallTest, EndsBetweenTheLimitAndASecondAfterTheLastByte) {
+TEST_P(FetchStallTest, EndsBetweenTheLimitAndASecondAfterTheLastByte)
+{
     const auto& [routine, c] = GetParam();
     FaultServer server;
     server.on("/f", c.behaviour);
     FetchReport report;
     Text status;
     auto call = std::async(std::launch::async, [&, routine = routine] {
-        if (routine == Routine::Inet) return InetFetchReported(server.url("/f"), report);
+        if (routine == Routine::Inet)
+            return InetFetchReported(server.url("/f"), report);
         const int seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kStall).count());
         return WinHttpFetchReported(server.url("/f"), report, kGet, {}, seconds, &status);
     });
@@ -72,12 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Routine::Inet, Routine::WinHttp),
         ::testing::Values(
             // The head and 64 KiB of the body at once, then nothing.
-            StallCase{"BurstThenSilenceInTheBody", FaultServer::StallAfter(FaultServer::Answer(kBody), 64 << 10),
-                      true},
+            StallCase{"BurstThenSilenceInTheBody", FaultServer::StallAfter(FaultServer::Answer(kBody), 64 << 10), true},
             StallCase{"BurstThenSilenceInTheHead", FaultServer::StallAfter(FaultServer::Answer(kBody), 30), false},
             // A byte every 200 ms is no stall, however long the head takes.
-            StallCase{"SlowHeadThenSilence", FaultServer::StallAfter(FaultServer::Trickle(kBody, 200ms), 8),
-                      false})),
+            StallCase{"SlowHeadThenSilence", FaultServer::StallAfter(FaultServer::Trickle(kBody, 200ms), 8), false})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) == Routine::Inet ? "Inet" : "WinHttp") +
                std::get<1>(info.param).name;

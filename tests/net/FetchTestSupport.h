@@ -17,17 +17,20 @@ namespace fetchtest {
 
 // A complete answer that ends the connection.
 inline std::string Reply(const std::string& body, const std::string& extraHeaders = "",
-                         const std::string& status = "200 OK") {
+                         const std::string& status = "200 OK")
+{
     return "HTTP/1.1 " + status + "\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-inline std::vector<std::string> Lines(const std::string& text) {
+inline std::vector<std::string> Lines(const std::string& text)
+{
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         lines.push_back(text.substr(start, end - start));
         start = end + 2;
     }
@@ -42,7 +45,8 @@ struct SentRequest {
 
     // The value of the first header `name` (any letter case), spaces before
     // it left out; empty when there is none.
-    std::string header(const std::string& name) const {
+    std::string header(const std::string& name) const
+    {
         for (const std::string& line : headerLines)
             if (Named(line, name)) {
                 const size_t value = line.find_first_not_of(' ', name.size() + 1);
@@ -50,18 +54,22 @@ struct SentRequest {
             }
         return {};
     }
-    bool hasHeader(const std::string& name) const {
+    bool hasHeader(const std::string& name) const
+    {
         for (const std::string& line : headerLines)
-            if (Named(line, name)) return true;
+            if (Named(line, name))
+                return true;
         return false;
     }
-    static bool Named(const std::string& line, const std::string& name) {
+    static bool Named(const std::string& line, const std::string& name)
+    {
         return line.size() > name.size() && line[name.size()] == ':' &&
                ::strncasecmp(line.c_str(), name.c_str(), name.size()) == 0;
     }
 };
 
-inline SentRequest Parse(const std::string& raw) {
+inline SentRequest Parse(const std::string& raw)
+{
     SentRequest sent;
     size_t headEnd = raw.find("\r\n\r\n");
     std::vector<std::string> lines = Lines(raw.substr(0, headEnd));
@@ -69,12 +77,14 @@ inline SentRequest Parse(const std::string& raw) {
         sent.requestLine = lines.front();
         sent.headerLines.assign(lines.begin() + 1, lines.end());
     }
-    if (headEnd != std::string::npos) sent.body = raw.substr(headEnd + 4);
+    if (headEnd != std::string::npos)
+        sent.body = raw.substr(headEnd + 4);
     return sent;
 }
 
 // A port on 127.0.0.1 where nothing listens.
-inline int ClosedPort() {
+inline int ClosedPort()
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -91,7 +101,8 @@ inline int ClosedPort() {
 // times out.
 class FullListener {
 public:
-    FullListener() {
+    FullListener()
+    {
         listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         address_.sin_family = AF_INET;
         address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -99,10 +110,13 @@ public:
         ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
         ::listen(listenFd_, 0);
         ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address_), &length);
-        for (int i = 0; i < 4; ++i) fillers_.push_back(startConnect());
+        for (int i = 0; i < 4; ++i)
+            fillers_.push_back(startConnect());
     }
-    ~FullListener() {
-        for (int fd : fillers_) ::close(fd);
+    ~FullListener()
+    {
+        for (int fd : fillers_)
+            ::close(fd);
         ::close(listenFd_);
     }
     FullListener(const FullListener&) = delete;
@@ -113,7 +127,8 @@ public:
 
     // True when one more attempt is left waiting (the system drops its SYN);
     // some systems answer beyond the backlog, and the case cannot be staged.
-    bool silent() const {
+    bool silent() const
+    {
         int probe = startConnect();
         pollfd entry{probe, POLLOUT, 0};
         const bool waiting = ::poll(&entry, 1, 300) == 0;
@@ -122,9 +137,11 @@ public:
     }
 
 private:
-    int startConnect() const {
+    int startConnect() const
+    {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd >= 0) ::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
+        if (fd >= 0)
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
         return fd;
     }
 
@@ -138,7 +155,8 @@ private:
 // so a large request stalls while it is being sent.
 class NeverReadingListener {
 public:
-    NeverReadingListener() {
+    NeverReadingListener()
+    {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;

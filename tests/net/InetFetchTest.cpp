@@ -1,8 +1,8 @@
 #include "net/InetFetch.h"
 
+#include "net/FetchTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
-#include "net/FetchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,30 +34,39 @@ using fetchtest::Parse;
 using fetchtest::Reply;
 using fetchtest::SentRequest;
 
-std::string HeadOf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n") + 4); }
+std::string HeadOf(const std::string& reply)
+{
+    return reply.substr(0, reply.find("\r\n\r\n") + 4);
+}
 
-bool HasName(const std::string& line, const std::string& lowerName) {
-    if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') return false;
+bool HasName(const std::string& line, const std::string& lowerName)
+{
+    if (line.size() <= lowerName.size() || line[lowerName.size()] != ':')
+        return false;
     for (size_t i = 0; i < lowerName.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i])
+            return false;
     return true;
 }
 
 // The header lines the transport adds on its own (Host, Content-Length, and a
 // User-Agent line when the header text has none) are checked and taken out;
 // what is left must be the header text, line for line.
-std::vector<std::string> CallerLines(const SentRequest& sent, const std::string& headerText,
-                                     const std::string& agent) {
+std::vector<std::string> CallerLines(const SentRequest& sent, const std::string& headerText, const std::string& agent)
+{
     bool textHasAgent = false;
-    for (const std::string& line : Lines(headerText)) textHasAgent |= HasName(line, "user-agent");
+    for (const std::string& line : Lines(headerText))
+        textHasAgent |= HasName(line, "user-agent");
     std::vector<std::string> rest;
     int agentLines = 0;
     for (const std::string& line : sent.headerLines) {
-        if (HasName(line, "host") || HasName(line, "content-length")) continue;
+        if (HasName(line, "host") || HasName(line, "content-length"))
+            continue;
         if (HasName(line, "user-agent")) {
             ++agentLines;
             EXPECT_EQ(line.substr(line.find(':') + 1), " " + agent);
-            if (!textHasAgent) continue;
+            if (!textHasAgent)
+                continue;
         }
         rest.push_back(line);
     }
@@ -76,16 +85,21 @@ protected:
 
 struct HeaderCase {
     const char* name;
-    std::string headers;                // requestHeaders passed in
-    std::optional<std::string> cookies; // cookie mode when set
-    std::string agent;                  // the User-Agent value on the wire
-    std::string completed;              // requestHeaders on return, with URL for "{url}"
+    std::string headers;                 // requestHeaders passed in
+    std::optional<std::string> cookies;  // cookie mode when set
+    std::string agent;                   // the User-Agent value on the wire
+    std::string completed;               // requestHeaders on return, with URL for "{url}"
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-std::string WithUrl(std::string text, const std::string& url) {
-    for (size_t at; (at = text.find("{url}")) != std::string::npos;) text.replace(at, 5, url);
+std::string WithUrl(std::string text, const std::string& url)
+{
+    for (size_t at; (at = text.find("{url}")) != std::string::npos;)
+        text.replace(at, 5, url);
     return text;
 }
 
@@ -94,7 +108,8 @@ const std::string kDefaults =
 
 class HeaderTextTest : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(HeaderTextTest, SendsExactlyTheCompletedHeaderText) {
+TEST_P(HeaderTextTest, SendsExactlyTheCompletedHeaderText)
+{
     const HeaderCase& c = GetParam();
     RawSocketServer server({Reply("ok")});
     const std::string url = server.url("/page");
@@ -124,15 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"RefererKept", "Referer: http://elsewhere/", std::nullopt, kDefaultAgent,
                    "Referer: http://elsewhere/\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
                    "Content-Type: application/x-www-form-urlencoded"},
-        HeaderCase{"AllPresent",
-                   "Accept: a/b\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain", std::nullopt,
-                   kDefaultAgent, "Accept: a/b\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain"},
+        HeaderCase{"AllPresent", "Accept: a/b\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain",
+                   std::nullopt, kDefaultAgent,
+                   "Accept: a/b\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain"},
         HeaderCase{"EmptyValueIsSent", "X-Empty:", std::nullopt, kDefaultAgent,
                    "X-Empty:\r\nAccept: */*\r\n" + kDefaults},
         HeaderCase{"CookieLineInCookieMode", "", std::string("a=1; b=2"), kDefaultAgent,
                    "Accept: */*\r\n" + kDefaults + "\r\nCookie: a=1; b=2"},
-        HeaderCase{"NoCookieLineForEmptyCookies", "", std::string(""), kDefaultAgent,
-                   "Accept: */*\r\n" + kDefaults}),
+        HeaderCase{"NoCookieLineForEmptyCookies", "", std::string(""), kDefaultAgent, "Accept: */*\r\n" + kDefaults}),
     [](const ::testing::TestParamInfo<HeaderCase>& p) { return std::string(p.param.name); });
 
 struct MethodCase {
@@ -142,7 +156,8 @@ struct MethodCase {
 
 class MethodTest : public ::testing::TestWithParam<MethodCase> {};
 
-TEST_P(MethodTest, VerbFromMethodNumber) {
+TEST_P(MethodTest, VerbFromMethodNumber)
+{
     RawSocketServer server({Reply("ok")});
     InetFetch(server.url("/m"), GetParam().method);
     ASSERT_EQ(server.requests().size(), 1u);
@@ -153,39 +168,42 @@ INSTANTIATE_TEST_SUITE_P(InetFetch, MethodTest,
                          ::testing::Values(MethodCase{0, "GET"}, MethodCase{5, "GET"}, MethodCase{-1, "GET"},
                                            MethodCase{1, "POST"}, MethodCase{2, "HEAD"}));
 
-TEST_F(InetFetchTest, GetSendsNoBodyAndReturnsBodyAndHeaderBlock) {
+TEST_F(InetFetchTest, GetSendsNoBodyAndReturnsBodyAndHeaderBlock)
+{
     const std::string body("bin\0ary\xff", 8);
     const std::string reply = Reply(body, "X-One: 1\r\n");
     RawSocketServer server({reply});
     Text responseHeaders;
     Bytes postBytes;
-    EXPECT_EQ(InetFetch(server.url("/g"), kGet, "ignored", nullptr, nullptr, nullptr, &responseHeaders, false,
-                        &postBytes),
-              body);
+    EXPECT_EQ(
+        InetFetch(server.url("/g"), kGet, "ignored", nullptr, nullptr, nullptr, &responseHeaders, false, &postBytes),
+        body);
     EXPECT_EQ(responseHeaders, HeadOf(reply));
     EXPECT_EQ(postBytes, "");
     SentRequest sent = Parse(server.requests().at(0));
     EXPECT_EQ(sent.body, "");
-    for (const std::string& line : sent.headerLines) EXPECT_FALSE(HasName(line, "content-length")) << line;
+    for (const std::string& line : sent.headerLines)
+        EXPECT_FALSE(HasName(line, "content-length")) << line;
 }
 
-TEST_F(InetFetchTest, PostSendsPostTextAndWritesItBackAsBytes) {
+TEST_F(InetFetchTest, PostSendsPostTextAndWritesItBackAsBytes)
+{
     RawSocketServer server({Reply("saved")});
     Text headers;
     Bytes postBytes;
-    EXPECT_EQ(InetFetch(server.url("/download1.php"), kPost, "id=1&x=2", nullptr, nullptr, &headers, nullptr,
-                        false, &postBytes),
+    EXPECT_EQ(InetFetch(server.url("/download1.php"), kPost, "id=1&x=2", nullptr, nullptr, &headers, nullptr, false,
+                        &postBytes),
               "saved");
     EXPECT_EQ(postBytes, "id=1&x=2");
     SentRequest sent = Parse(server.requests().at(0));
     EXPECT_EQ(sent.requestLine, "POST /download1.php HTTP/1.1");
     EXPECT_EQ(sent.body, "id=1&x=2");
     EXPECT_EQ(CallerLines(sent, headers, kDefaultAgent), Lines(headers));
-    EXPECT_NE(std::find(sent.headerLines.begin(), sent.headerLines.end(), "Content-Length: 8"),
-              sent.headerLines.end());
+    EXPECT_NE(std::find(sent.headerLines.begin(), sent.headerLines.end(), "Content-Length: 8"), sent.headerLines.end());
 }
 
-TEST_F(InetFetchTest, PostBytesWinOverPostText) {
+TEST_F(InetFetchTest, PostBytesWinOverPostText)
+{
     RawSocketServer server({Reply("ok")});
     Bytes postBytes("a\0b", 3);
     InetFetch(server.url("/"), kPost, "text", nullptr, nullptr, nullptr, nullptr, false, &postBytes);
@@ -194,7 +212,8 @@ TEST_F(InetFetchTest, PostBytesWinOverPostText) {
 
 // A HEAD answer announces a body it never sends; the server keeps the
 // connection open, so only ending at the header block makes this return.
-TEST_F(InetFetchTest, HeadEndsAtTheHeaderBlockAndCarriesItsBody) {
+TEST_F(InetFetchTest, HeadEndsAtTheHeaderBlockAndCarriesItsBody)
+{
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nSet-Cookie: h=1\r\n\r\n";
     RawSocketServer server({head}, /*closeAfterReply=*/false);
     SetFetchTimeouts({5000, 5000});
@@ -220,11 +239,15 @@ struct UrlCase {
     std::string target;  // the request target the server sees
 };
 
-void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UrlFormTest : public ::testing::TestWithParam<UrlCase> {};
 
-TEST_P(UrlFormTest, ConnectsToHostAndPortAndRequestsThePath) {
+TEST_P(UrlFormTest, ConnectsToHostAndPortAndRequestsThePath)
+{
     RawSocketServer server({Reply("ok")});
     const std::string url = GetParam().prefix + "http://" + server.host() + GetParam().rest;
     Text headers;
@@ -232,14 +255,12 @@ TEST_P(UrlFormTest, ConnectsToHostAndPortAndRequestsThePath) {
     SentRequest sent = Parse(server.requests().at(0));
     EXPECT_EQ(sent.requestLine, "GET " + GetParam().target + " HTTP/1.1");
     // The Referer line carries the URL as given.
-    EXPECT_NE(std::find(sent.headerLines.begin(), sent.headerLines.end(), "Referer: " + url),
-              sent.headerLines.end());
+    EXPECT_NE(std::find(sent.headerLines.begin(), sent.headerLines.end(), "Referer: " + url), sent.headerLines.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     InetFetch, UrlFormTest,
-    ::testing::Values(UrlCase{"PathAndQuery", "", "/list?page=2", "/list?page=2"},
-                      UrlCase{"NoPath", "", "", "/"},
+    ::testing::Values(UrlCase{"PathAndQuery", "", "/list?page=2", "/list?page=2"}, UrlCase{"NoPath", "", "", "/"},
                       UrlCase{"StrayQuoteBeforeScheme", "\"", "/p.jpg", "/p.jpg"},
                       UrlCase{"PathCaseKept", "", "/Sub/Ject.HTML", "/Sub/Ject.HTML"},
                       UrlCase{"DotSegmentsKept", "", "/a/../b", "/a/../b"},
@@ -250,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"QueryRightAfterPort", "", "?x=1", "/"}),
     [](const ::testing::TestParamInfo<UrlCase>& p) { return std::string(p.param.name); });
 
-TEST_F(InetFetchTest, UnusableUrlsFailWithoutARequest) {
+TEST_F(InetFetchTest, UnusableUrlsFailWithoutARequest)
+{
     for (const std::string url : {"http://localhost?x=1/", "http://127.0.0.1:70000/", "http://host/a\r\nX: y",
                                   "http:///nohost", "http://ex ample/"}) {
         Text headers, responseHeaders, received = "stale";
@@ -269,11 +291,15 @@ struct CookieCase {
     std::string received;
 };
 
-void PrintTo(const CookieCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CookieCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SetCookieTest : public ::testing::TestWithParam<CookieCase> {};
 
-TEST_P(SetCookieTest, ReceivedCookiesFromSetCookieLines) {
+TEST_P(SetCookieTest, ReceivedCookiesFromSetCookieLines)
+{
     RawSocketServer server({Reply("ok", GetParam().headerLines)});
     Text received = "stale", responseHeaders;
     InetFetch(server.url(), kGet, {}, nullptr, &received, nullptr, &responseHeaders);
@@ -299,11 +325,15 @@ struct BlockCase {
     std::string body;
 };
 
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HeaderBlockFormTest : public ::testing::TestWithParam<BlockCase> {};
 
-TEST_P(HeaderBlockFormTest, FinalBlockAsCrLfLines) {
+TEST_P(HeaderBlockFormTest, FinalBlockAsCrLfLines)
+{
     RawSocketServer server({GetParam().reply});
     Text responseHeaders;
     EXPECT_EQ(InetFetch(server.url(), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders), GetParam().body);
@@ -312,28 +342,29 @@ TEST_P(HeaderBlockFormTest, FinalBlockAsCrLfLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     InetFetch, HeaderBlockFormTest,
-    ::testing::Values(
-        BlockCase{"BareLineFeeds", "HTTP/1.0 200 OK\nX-A: 1\nContent-Length: 2\n\nok",
-                  "HTTP/1.0 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\n", "ok"},
-        BlockCase{"InterimAnswerDropped",
-                  "HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
-                  "Connection: close\r\n\r\nok",
-                  "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n", "ok"},
-        BlockCase{"TrailersLeftOut",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-                  "2\r\nok\r\n0\r\nX-Trailer: 1\r\n\r\n",
-                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n", "ok"}),
+    ::testing::Values(BlockCase{"BareLineFeeds", "HTTP/1.0 200 OK\nX-A: 1\nContent-Length: 2\n\nok",
+                                "HTTP/1.0 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\n", "ok"},
+                      BlockCase{"InterimAnswerDropped",
+                                "HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                                "Connection: close\r\n\r\nok",
+                                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n", "ok"},
+                      BlockCase{"TrailersLeftOut",
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                                "2\r\nok\r\n0\r\nX-Trailer: 1\r\n\r\n",
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n", "ok"}),
     [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
 
 // HttpQueryInfo-style buffer: the block and a closing zero byte in 5000 bytes.
 class HeaderBlockSizeTest : public ::testing::TestWithParam<std::pair<size_t, bool>> {};
 
-TEST_P(HeaderBlockSizeTest, BlockLargerThanTheBufferGivesSpacesButTheBody) {
+TEST_P(HeaderBlockSizeTest, BlockLargerThanTheBufferGivesSpacesButTheBody)
+{
     const auto [blockSize, fits] = GetParam();
     const std::string prefix = "Set-Cookie: big=1\r\nX-Pad: ";
     const std::string tail = "\r\nContent-Length: 4\r\nConnection: close\r\n\r\n";
     const std::string status = "HTTP/1.1 200 OK\r\n";
-    std::string head = status + prefix + std::string(blockSize - status.size() - prefix.size() - tail.size(), 'p') + tail;
+    std::string head =
+        status + prefix + std::string(blockSize - status.size() - prefix.size() - tail.size(), 'p') + tail;
     ASSERT_EQ(head.size(), blockSize);
     RawSocketServer server({head + "body"});
     Text received, responseHeaders;
@@ -350,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(InetFetch, HeaderBlockSizeTest,
 
 class RedirectTest : public InetFetchTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         server.server().Get("/start", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/end");
@@ -371,38 +403,41 @@ protected:
     LoopbackServer server;
 };
 
-TEST_F(RedirectTest, FollowedWithCookiesOfTheHopOutsideCookieMode) {
+TEST_F(RedirectTest, FollowedWithCookiesOfTheHopOutsideCookieMode)
+{
     Text responseHeaders, received;
-    EXPECT_EQ(InetFetch(server.url("/start"), kGet, {}, nullptr, &received, nullptr, &responseHeaders),
-              "final:hop=1");
+    EXPECT_EQ(InetFetch(server.url("/start"), kGet, {}, nullptr, &received, nullptr, &responseHeaders), "final:hop=1");
     EXPECT_EQ(responseHeaders.substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_EQ(received, "fin=2");
 }
 
-TEST_F(RedirectTest, NotFollowedWithNoRedirect) {
+TEST_F(RedirectTest, NotFollowedWithNoRedirect)
+{
     Text responseHeaders, received;
-    EXPECT_EQ(InetFetch(server.url("/start"), kGet, {}, nullptr, &received, nullptr, &responseHeaders, true),
-              "moved");
+    EXPECT_EQ(InetFetch(server.url("/start"), kGet, {}, nullptr, &received, nullptr, &responseHeaders, true), "moved");
     EXPECT_EQ(responseHeaders.substr(0, 12), "HTTP/1.1 302");
     EXPECT_NE(responseHeaders.find("Location: /end\r\n"), std::string::npos);
     EXPECT_EQ(received, "hop=1");
     ASSERT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(RedirectTest, CookieModeKeepsNoCookiesOfItsOwn) {
+TEST_F(RedirectTest, CookieModeKeepsNoCookiesOfItsOwn)
+{
     Text cookies;  // supplied, empty
     EXPECT_EQ(InetFetch(server.url("/start"), kGet, {}, &cookies), "final:");
     EXPECT_EQ(cookies, "fin=2");
 }
 
-TEST_F(RedirectTest, PostRedirectedByFoundBecomesGet) {
+TEST_F(RedirectTest, PostRedirectedByFoundBecomesGet)
+{
     EXPECT_EQ(InetFetch(server.url("/start"), kPost, "a=1"), "final:");
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].method, "GET");
 }
 
 // The 302 answer to a HEAD announces a body it does not send.
-TEST_F(RedirectTest, HeadFollowsRedirects) {
+TEST_F(RedirectTest, HeadFollowsRedirects)
+{
     SetFetchTimeouts({5000, 5000});
     Text responseHeaders, received;
     auto call = std::async(std::launch::async, [&] {
@@ -419,7 +454,8 @@ TEST_F(RedirectTest, HeadFollowsRedirects) {
 }
 
 // No TLS server here: a redirect to https is seen to start a TLS handshake.
-TEST_F(InetFetchTest, RedirectToHttpsIsFollowedOverTls) {
+TEST_F(InetFetchTest, RedirectToHttpsIsFollowedOverTls)
+{
     RawSocketServer tls;  // records the handshake, never answers
     RawSocketServer plain({Reply("", "Location: https://" + tls.host() + "/secure\r\n", "302 Found")});
     SetFetchTimeouts({1000, 1000});
@@ -433,7 +469,8 @@ TEST_F(InetFetchTest, RedirectToHttpsIsFollowedOverTls) {
     EXPECT_EQ(responseHeaders.substr(0, 12), "HTTP/1.1 302") << "the last block that arrived";
 }
 
-TEST_F(InetFetchTest, CookieModeMergesAcrossCalls) {
+TEST_F(InetFetchTest, CookieModeMergesAcrossCalls)
+{
     LoopbackServer server;
     server.server().Get("/one", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "sid=1; path=/");
@@ -462,7 +499,8 @@ TEST_F(InetFetchTest, CookieModeMergesAcrossCalls) {
 
 // --- proxy -------------------------------------------------------------------
 
-TEST_F(InetFetchTest, ProxyCarriesPlainAndSecureRequests) {
+TEST_F(InetFetchTest, ProxyCarriesPlainAndSecureRequests)
+{
     RawSocketServer proxy({Reply("via proxy"), "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"});
     EXPECT_EQ(InetFetch("http://films.example/list?page=2", kGet, {}, nullptr, nullptr, nullptr, nullptr, false,
                         nullptr, proxy.host()),
@@ -477,7 +515,8 @@ TEST_F(InetFetchTest, ProxyCarriesPlainAndSecureRequests) {
     EXPECT_EQ(Parse(requests[1]).requestLine, "CONNECT films.example:443 HTTP/1.1");
 }
 
-TEST_F(InetFetchTest, ProxyOfTheEnvironmentIsIgnored) {
+TEST_F(InetFetchTest, ProxyOfTheEnvironmentIsIgnored)
+{
     RawSocketServer proxy({Reply("via proxy")});
     RawSocketServer server({Reply("direct")});
     const std::string proxyUrl = "http://" + proxy.host();
@@ -492,7 +531,8 @@ TEST_F(InetFetchTest, ProxyOfTheEnvironmentIsIgnored) {
 
 // --- failures, time-outs, abort -----------------------------------------------
 
-TEST_F(InetFetchTest, UnreachablePortGivesEmptyResultAndStillMerges) {
+TEST_F(InetFetchTest, UnreachablePortGivesEmptyResultAndStillMerges)
+{
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     Text cookies = "a=1; a=2", received = "stale", headers, responseHeaders = "stale";
     EXPECT_EQ(InetFetch(url, kGet, {}, &cookies, &received, &headers, &responseHeaders), "");
@@ -504,7 +544,8 @@ TEST_F(InetFetchTest, UnreachablePortGivesEmptyResultAndStillMerges) {
                            "\r\nCookie: a=1; a=2");
 }
 
-TEST_F(InetFetchTest, SilentServerTimesOut) {
+TEST_F(InetFetchTest, SilentServerTimesOut)
+{
     RawSocketServer server;  // never answers
     SetFetchTimeouts({1000, 1000});
     Text responseHeaders, received = "stale";
@@ -519,7 +560,8 @@ TEST_F(InetFetchTest, SilentServerTimesOut) {
 }
 
 // A body cut short is no body: a truncated file must not pass for a whole one.
-TEST_F(InetFetchTest, BodyThatStopsHalfwayGivesNothing) {
+TEST_F(InetFetchTest, BodyThatStopsHalfwayGivesNothing)
+{
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nSet-Cookie: a=1\r\n\r\n";
     RawSocketServer stalls({head + "first part"}, /*closeAfterReply=*/false);
     RawSocketServer closes({head + "first part"}, /*closeAfterReply=*/true);
@@ -536,7 +578,8 @@ TEST_F(InetFetchTest, BodyThatStopsHalfwayGivesNothing) {
     }
 }
 
-TEST_F(InetFetchTest, AbortFromAnotherThreadEndsAStalledCall) {
+TEST_F(InetFetchTest, AbortFromAnotherThreadEndsAStalledCall)
+{
     RawSocketServer server;  // never answers; default time-outs are 30 s
     auto token = std::make_shared<FetchCancel>();
     Text responseHeaders, received = "stale";
@@ -554,7 +597,8 @@ TEST_F(InetFetchTest, AbortFromAnotherThreadEndsAStalledCall) {
 }
 
 // Cancel at any moment of the call (before, during, after registration).
-TEST_F(InetFetchTest, AbortRacingWithTheStartOfACall) {
+TEST_F(InetFetchTest, AbortRacingWithTheStartOfACall)
+{
     RawSocketServer server;
     auto token = std::make_shared<FetchCancel>();
     auto call = std::async(std::launch::async, [&] {
@@ -566,7 +610,8 @@ TEST_F(InetFetchTest, AbortRacingWithTheStartOfACall) {
     EXPECT_EQ(call.get(), "");
 }
 
-TEST_F(InetFetchTest, AlreadyCancelledTokenReturnsWithoutConnecting) {
+TEST_F(InetFetchTest, AlreadyCancelledTokenReturnsWithoutConnecting)
+{
     RawSocketServer server({Reply("ok")});
     auto token = std::make_shared<FetchCancel>();
     token->cancel();
@@ -578,7 +623,8 @@ TEST_F(InetFetchTest, AlreadyCancelledTokenReturnsWithoutConnecting) {
     EXPECT_TRUE(server.received().empty());
 }
 
-TEST_F(InetFetchTest, CancelOnlyReachesCallsUnderItsToken) {
+TEST_F(InetFetchTest, CancelOnlyReachesCallsUnderItsToken)
+{
     RawSocketServer server({Reply("ok")});
     auto other = std::make_shared<FetchCancel>();
     other->cancel();
@@ -587,7 +633,8 @@ TEST_F(InetFetchTest, CancelOnlyReachesCallsUnderItsToken) {
     EXPECT_EQ(InetFetch(server.url()), "ok");
 }
 
-TEST(FetchCancelScopeTest, ScopesNestAndRestore) {
+TEST(FetchCancelScopeTest, ScopesNestAndRestore)
+{
     auto outer = std::make_shared<FetchCancel>();
     auto inner = std::make_shared<FetchCancel>();
     EXPECT_EQ(FetchCancelScope::current(), nullptr);

@@ -3,11 +3,11 @@
 // names the host that was asked for.
 #include "net/InetFetch.h"
 
+#include "net/FetchReport.h"
+#include "net/FetchTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
 #include "support/TlsLoopbackServer.h"
-#include "net/FetchReport.h"
-#include "net/FetchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ const std::string kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT
 const std::string kSpaces(5000, ' ');
 const std::string kPage = "secure page";
 
-void ServePages(httplib::Server& server) {
+void ServePages(httplib::Server& server)
+{
     server.Get("/a", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "s=1; Secure");
         res.set_content(kPage, "text/plain");
@@ -41,20 +42,23 @@ void ServePages(httplib::Server& server) {
 // are put back, so no other test sees them.
 class InetFetchTlsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // Only a bound for a fault that would leave a handshake hanging.
         SetFetchTimeouts({10000, 10000});
         ServePages(tls.server());
         tls.start();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetFetchCaBundle({});
         SetFetchTimeouts(FetchTimeouts{});
     }
     TlsLoopbackServer tls;
 };
 
-TEST_F(InetFetchTlsTest, GetWithTheAuthorityTrustedCarriesTheHeaderText) {
+TEST_F(InetFetchTlsTest, GetWithTheAuthorityTrustedCarriesTheHeaderText)
+{
     SetFetchCaBundle(tls.caPemPath());
     Text requestHeaders, responseHeaders, received;
     EXPECT_EQ(InetFetch(tls.url("/a"), kGet, {}, nullptr, &received, &requestHeaders, &responseHeaders), kPage);
@@ -77,7 +81,8 @@ TEST_F(InetFetchTlsTest, GetWithTheAuthorityTrustedCarriesTheHeaderText) {
 }
 
 // Secure by its scheme in any letter case: the server speaks nothing but TLS.
-TEST_F(InetFetchTlsTest, UpperCaseSchemeIsSentSecurely) {
+TEST_F(InetFetchTlsTest, UpperCaseSchemeIsSentSecurely)
+{
     SetFetchCaBundle(tls.caPemPath());
     const std::string url = "HTTPS://" + tls.host() + "/a";
     EXPECT_EQ(InetFetch(url), kPage);
@@ -94,18 +99,24 @@ struct PostCase {
     std::string contentType;  // empty: the default line
 };
 
-void PrintTo(const PostCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Every byte value, and more than one TLS record (16 KiB) each way.
-std::string AllByteValues(size_t size) {
+std::string AllByteValues(size_t size)
+{
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 % 256);
     return bytes;
 }
 
 class InetFetchTlsPostTest : public InetFetchTlsTest, public ::testing::WithParamInterface<PostCase> {};
 
-TEST_P(InetFetchTlsPostTest, BodyArrivesExactlyAndComesBack) {
+TEST_P(InetFetchTlsPostTest, BodyArrivesExactlyAndComesBack)
+{
     const PostCase& c = GetParam();
     SetFetchCaBundle(tls.caPemPath());
     Bytes postBytes = c.postBytes;
@@ -139,24 +150,25 @@ struct UntrustedCase {
     Trust trust;
 };
 
-void PrintTo(const UntrustedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UntrustedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InetFetchUntrustedTest : public InetFetchTlsTest, public ::testing::WithParamInterface<UntrustedCase> {};
 
 // The handshake fails before any request: nothing arrives, nothing comes back,
 // and the failure looks like any other (spaces for the header block).
-TEST_P(InetFetchUntrustedTest, CertificateThatDoesNotVerifyGivesNothing) {
+TEST_P(InetFetchUntrustedTest, CertificateThatDoesNotVerifyGivesNothing)
+{
     std::unique_ptr<TlsLoopbackServer> other;
     switch (GetParam().trust) {
-        case Trust::SystemStore:
-            break;
-        case Trust::MissingFile:
-            SetFetchCaBundle(tls.caPemPath() + ".missing");
-            break;
-        case Trust::OtherAuthority:
-            other = std::make_unique<TlsLoopbackServer>();
-            SetFetchCaBundle(other->caPemPath());
-            break;
+    case Trust::SystemStore: break;
+    case Trust::MissingFile: SetFetchCaBundle(tls.caPemPath() + ".missing"); break;
+    case Trust::OtherAuthority:
+        other = std::make_unique<TlsLoopbackServer>();
+        SetFetchCaBundle(other->caPemPath());
+        break;
     }
     Text responseHeaders, received = "stale";
     Text cookies = "k=v";
@@ -180,7 +192,10 @@ struct HostNameCase {
     bool accepted;
 };
 
-void PrintTo(const HostNameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InetFetchHostNameTest : public ::testing::TestWithParam<HostNameCase> {
 protected:
@@ -188,7 +203,8 @@ protected:
 };
 
 // A trusted certificate counts only for the names it carries.
-TEST_P(InetFetchHostNameTest, CertificateMustNameTheHost) {
+TEST_P(InetFetchHostNameTest, CertificateMustNameTheHost)
+{
     const HostNameCase& c = GetParam();
     TlsLoopbackServer server(c.altNames);
     ServePages(server.server());
@@ -201,19 +217,19 @@ TEST_P(InetFetchHostNameTest, CertificateMustNameTheHost) {
     EXPECT_EQ(server.requests().size(), c.accepted ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InetFetch, InetFetchHostNameTest,
-    ::testing::Values(HostNameCase{"NameNamed", "DNS:localhost", "localhost", true},
-                      HostNameCase{"AddressNotNamed", "DNS:localhost", "127.0.0.1", false},
-                      HostNameCase{"AddressNamed", "IP:127.0.0.1", "127.0.0.1", true},
-                      HostNameCase{"NameNotNamed", "IP:127.0.0.1", "localhost", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InetFetch, InetFetchHostNameTest,
+                         ::testing::Values(HostNameCase{"NameNamed", "DNS:localhost", "localhost", true},
+                                           HostNameCase{"AddressNotNamed", "DNS:localhost", "127.0.0.1", false},
+                                           HostNameCase{"AddressNamed", "IP:127.0.0.1", "127.0.0.1", true},
+                                           HostNameCase{"NameNotNamed", "IP:127.0.0.1", "localhost", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- redirects from http to https ---------------------------------------------
 
 class InetFetchTlsRedirectTest : public InetFetchTlsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         InetFetchTlsTest::SetUp();
         SetFetchCaBundle(tls.caPemPath());
         plain.server().Get("/go", [this](const httplib::Request&, httplib::Response& res) {
@@ -226,7 +242,8 @@ protected:
     LoopbackServer plain;
 };
 
-TEST_F(InetFetchTlsRedirectTest, FollowedToTheSecureServer) {
+TEST_F(InetFetchTlsRedirectTest, FollowedToTheSecureServer)
+{
     Text responseHeaders;
     EXPECT_EQ(InetFetch(plain.url("/go"), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders), kPage);
     EXPECT_EQ(responseHeaders.substr(0, 17), "HTTP/1.1 200 OK\r\n") << "the final block only";
@@ -236,7 +253,8 @@ TEST_F(InetFetchTlsRedirectTest, FollowedToTheSecureServer) {
     EXPECT_EQ(tls.requests()[0].target, "/a");
 }
 
-TEST_F(InetFetchTlsRedirectTest, NotFollowedWithNoRedirect) {
+TEST_F(InetFetchTlsRedirectTest, NotFollowedWithNoRedirect)
+{
     Text responseHeaders;
     EXPECT_EQ(InetFetch(plain.url("/go"), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders, true), "moved");
     EXPECT_EQ(responseHeaders.substr(0, 13), "HTTP/1.1 302 ");
@@ -245,7 +263,8 @@ TEST_F(InetFetchTlsRedirectTest, NotFollowedWithNoRedirect) {
 }
 
 // The hop to https is checked like any secure request.
-TEST_F(InetFetchTlsRedirectTest, FollowedOnlyToATrustedServer) {
+TEST_F(InetFetchTlsRedirectTest, FollowedOnlyToATrustedServer)
+{
     SetFetchCaBundle({});
     Text responseHeaders;
     EXPECT_EQ(InetFetch(plain.url("/go"), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders), "");
@@ -258,7 +277,8 @@ TEST_F(InetFetchTlsRedirectTest, FollowedOnlyToATrustedServer) {
 // What a secure page leads to must not go out in the clear: the plain server
 // hears nothing, and the call fails like any other, keeping the redirect's
 // block.
-TEST_F(InetFetchTlsTest, RedirectToPlainHttpIsRefused) {
+TEST_F(InetFetchTlsTest, RedirectToPlainHttpIsRefused)
+{
     SetFetchCaBundle(tls.caPemPath());
     RawSocketServer plain({fetchtest::Reply("plain page")});
     for (const std::string& target : {plain.url("/p"), "HTTP://" + plain.host() + "/p"}) {
@@ -284,12 +304,13 @@ TEST_F(InetFetchTlsTest, RedirectToPlainHttpIsRefused) {
 
 // Secure hops stay allowed, and so does leaving TLS when the caller asked for
 // the redirect itself.
-TEST_F(InetFetchTlsTest, RedirectBetweenSecureAddressesOrNotFollowedStillWorks) {
+TEST_F(InetFetchTlsTest, RedirectBetweenSecureAddressesOrNotFollowedStillWorks)
+{
     SetFetchCaBundle(tls.caPemPath());
     EXPECT_EQ(InetFetch(tls.url("/go?to=" + tls.url("/a"))), kPage);
     Text responseHeaders;
-    EXPECT_EQ(InetFetch(tls.url("/go?to=http://127.0.0.1:1/p"), kGet, {}, nullptr, nullptr, nullptr,
-                        &responseHeaders, /*noRedirect=*/true),
+    EXPECT_EQ(InetFetch(tls.url("/go?to=http://127.0.0.1:1/p"), kGet, {}, nullptr, nullptr, nullptr, &responseHeaders,
+                        /*noRedirect=*/true),
               "moved");
     EXPECT_EQ(responseHeaders.substr(0, 13), "HTTP/1.1 302 ");
 }

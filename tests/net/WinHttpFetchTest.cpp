@@ -4,11 +4,11 @@
 // each way a site can fail.
 #include "net/WinHttpFetch.h"
 
+#include "net/FetchTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/RawSocketServer.h"
 #include "support/TlsLoopbackServer.h"
 #include "text/Encodings.h"
-#include "net/FetchTestSupport.h"
 #include "text/PageCharset.h"
 #include "text/Wide936.h"
 
@@ -42,7 +42,10 @@ const std::string kLanguageLine = "Accept-Language: zh-cn";
 const std::string kTypeLine = "Content-Type: application/x-www-form-urlencoded";
 const std::string kCacheLine = "Cache-Control: no-cache";
 
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 const Text kSendFailed = G("711 发送请求失败!");
 const Text kNoResponse = G("712 服务器未响应!");
 const Text kUrlFailed = G("701 解析URL地址失败!");
@@ -59,7 +62,8 @@ struct Outputs {
 };
 
 Text Call(const Text& url, Outputs& out, int method = kGet, const Text& postText = {}, Text* cookies = nullptr,
-          const Text& requestHeaders = {}, bool noRedirect = false, int timeoutSeconds = 0) {
+          const Text& requestHeaders = {}, bool noRedirect = false, int timeoutSeconds = 0)
+{
     return WinHttpFetch(url, method, postText, cookies, &out.receivedCookies, requestHeaders, &out.responseHeaders,
                         noRedirect, {}, {}, {}, {}, {}, timeoutSeconds, &out.redirectLocation, &out.statusText,
                         &out.bodyBytes);
@@ -67,16 +71,19 @@ Text Call(const Text& url, Outputs& out, int method = kGet, const Text& postText
 
 // The header lines a request carried, without those the client adds on its
 // own (Host, Content-Length).
-std::vector<std::string> CallerLines(const SentRequest& sent) {
+std::vector<std::string> CallerLines(const SentRequest& sent)
+{
     std::vector<std::string> lines;
     for (const std::string& line : sent.headerLines)
-        if (!SentRequest::Named(line, "host") && !SentRequest::Named(line, "content-length")) lines.push_back(line);
+        if (!SentRequest::Named(line, "host") && !SentRequest::Named(line, "content-length"))
+            lines.push_back(line);
     return lines;
 }
 
 class WinHttpFetchTest : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         SetFetchTimeouts(FetchTimeouts{});
         SetFetchCaBundle({});
     }
@@ -91,11 +98,15 @@ struct HeaderCase {
     std::vector<std::string> sent;       // the header lines on the wire, in order
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WinHttpHeaderTableTest : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(WinHttpHeaderTableTest, SendsTheCompletedHeaderText) {
+TEST_P(WinHttpHeaderTableTest, SendsTheCompletedHeaderText)
+{
     const HeaderCase& c = GetParam();
     RawSocketServer server({Reply("ok")});
     Text cookies = c.cookies.value_or("");
@@ -110,41 +121,67 @@ TEST_P(WinHttpHeaderTableTest, SendsTheCompletedHeaderText) {
 INSTANTIATE_TEST_SUITE_P(
     WinHttpFetch, WinHttpHeaderTableTest,
     ::testing::Values(
-        HeaderCase{"SixDefaultsInOrder", "", std::nullopt,
+        HeaderCase{"SixDefaultsInOrder",
+                   "",
+                   std::nullopt,
                    {kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
-        HeaderCase{"CallerLinesFirst", "X-Trace: 7", std::nullopt,
+        HeaderCase{"CallerLinesFirst",
+                   "X-Trace: 7",
+                   std::nullopt,
                    {"X-Trace: 7", kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
-        HeaderCase{"AgentFoundInAnyLetterCase", "user-agent: X", std::nullopt,
+        HeaderCase{"AgentFoundInAnyLetterCase",
+                   "user-agent: X",
+                   std::nullopt,
                    {"user-agent: X", kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
-        HeaderCase{"AcceptFoundInAnyLetterCase", "ACCEPT: text/plain\r\nACCEPT-LANGUAGE: en", std::nullopt,
+        HeaderCase{"AcceptFoundInAnyLetterCase",
+                   "ACCEPT: text/plain\r\nACCEPT-LANGUAGE: en",
+                   std::nullopt,
                    {"ACCEPT: text/plain", "ACCEPT-LANGUAGE: en", kAgentLine, kEncodingLine, kTypeLine, kCacheLine}},
-        HeaderCase{"CacheControlFoundInAnyLetterCase", "cache-control: max-age=0", std::nullopt,
+        HeaderCase{"CacheControlFoundInAnyLetterCase",
+                   "cache-control: max-age=0",
+                   std::nullopt,
                    {"cache-control: max-age=0", kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine}},
-        HeaderCase{"ContentTypeFoundAsWritten", "Content-Type: text/plain", std::nullopt,
+        HeaderCase{"ContentTypeFoundAsWritten",
+                   "Content-Type: text/plain",
+                   std::nullopt,
                    {"Content-Type: text/plain", kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kCacheLine}},
         // Not found in lower case, so the default line follows and, set after
         // it, replaces its value.
-        HeaderCase{"ContentTypeInLowerCaseGetsTheDefault", "content-type: text/plain", std::nullopt,
+        HeaderCase{"ContentTypeInLowerCaseGetsTheDefault",
+                   "content-type: text/plain",
+                   std::nullopt,
                    {"content-type: application/x-www-form-urlencoded", kAgentLine, kAcceptLine, kEncodingLine,
                     kLanguageLine, kCacheLine}},
-        HeaderCase{"NamesakesMakeOneHeaderWithTheLastValue", "X-A: 1\r\nX-B: 2\r\nx-a: 3", std::nullopt,
-                   {"X-A: 3", "X-B: 2", kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine,
-                    kCacheLine}},
-        HeaderCase{"EmptyValueRemovesTheHeader", "X-A: 1\r\nX-A:", std::nullopt,
+        HeaderCase{"NamesakesMakeOneHeaderWithTheLastValue",
+                   "X-A: 1\r\nX-B: 2\r\nx-a: 3",
+                   std::nullopt,
+                   {"X-A: 3", "X-B: 2", kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
+        HeaderCase{"EmptyValueRemovesTheHeader",
+                   "X-A: 1\r\nX-A:",
+                   std::nullopt,
                    {kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
         // "Accept: " is found inside another header's name: no Accept line,
         // and the client must not add one of its own either.
-        HeaderCase{"AcceptFoundInsideAnotherName", "X-Accept: none", std::nullopt,
+        HeaderCase{"AcceptFoundInsideAnotherName",
+                   "X-Accept: none",
+                   std::nullopt,
                    {"X-Accept: none", kAgentLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
-        HeaderCase{"CookieLineForSuppliedCookies", "", std::string("a=1"),
+        HeaderCase{"CookieLineForSuppliedCookies",
+                   "",
+                   std::string("a=1"),
                    {kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine, "Cookie: a=1"}},
-        HeaderCase{"NoCookieLineForEmptyCookies", "", std::string(""),
+        HeaderCase{"NoCookieLineForEmptyCookies",
+                   "",
+                   std::string(""),
                    {kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}},
-        HeaderCase{"CookieLineOfTheCallerKept", "cookie: b=2", std::string("a=1"),
+        HeaderCase{"CookieLineOfTheCallerKept",
+                   "cookie: b=2",
+                   std::string("a=1"),
                    {"cookie: b=2", kAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kTypeLine, kCacheLine}}),
     [](const ::testing::TestParamInfo<HeaderCase>& p) { return std::string(p.param.name); });
 
-TEST_F(WinHttpFetchTest, HeaderLinesThatAreNoHeadersGive710WithoutARequest) {
+TEST_F(WinHttpFetchTest, HeaderLinesThatAreNoHeadersGive710WithoutARequest)
+{
     RawSocketServer server({Reply("ok")});
     for (const Text& headers : std::vector<Text>{"NoColon", ": no name", "Bad Name: x", "X-A: 1\nInjected: 1"}) {
         Outputs out;
@@ -165,7 +202,8 @@ struct MethodCase {
 
 class WinHttpMethodTest : public ::testing::TestWithParam<MethodCase> {};
 
-TEST_P(WinHttpMethodTest, VerbAndBodyFromMethodNumber) {
+TEST_P(WinHttpMethodTest, VerbAndBodyFromMethodNumber)
+{
     const MethodCase& c = GetParam();
     RawSocketServer server({Reply("ok")});
     Outputs out;
@@ -195,11 +233,15 @@ struct UrlCase {
     std::string target;  // the request target the server sees
 };
 
-void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WinHttpUrlFormTest : public ::testing::TestWithParam<UrlCase> {};
 
-TEST_P(WinHttpUrlFormTest, RequestsPathAndQuery) {
+TEST_P(WinHttpUrlFormTest, RequestsPathAndQuery)
+{
     RawSocketServer server({Reply("ok")});
     Outputs out;
     EXPECT_EQ(Call("http://" + server.host() + GetParam().rest, out), "ok");
@@ -207,19 +249,20 @@ TEST_P(WinHttpUrlFormTest, RequestsPathAndQuery) {
     EXPECT_EQ(Parse(server.requests()[0]).requestLine, "GET " + GetParam().target + " HTTP/1.1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WinHttpFetch, WinHttpUrlFormTest,
-    ::testing::Values(UrlCase{"NoPath", "", "/"},
-                      // The query is kept, not dropped.
-                      UrlCase{"QueryWithoutPath", "?x=1", "/?x=1"},
-                      UrlCase{"PathAndQuery", "/list?page=2", "/list?page=2"},
-                      UrlCase{"PathCaseKept", "/Sub/Ject.HTML", "/Sub/Ject.HTML"},
-                      UrlCase{"DotSegmentsKept", "/a/../b", "/a/../b"},
-                      UrlCase{"FragmentNotSent", "/a?b=1#frag", "/a?b=1"},
-                      UrlCase{"SpaceAndHighBytesEncoded", "/a b/\xd6\xd0?q=\xd6\xd0 x", "/a%20b/%D6%D0?q=%D6%D0%20x"}),
-    [](const ::testing::TestParamInfo<UrlCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(WinHttpFetch, WinHttpUrlFormTest,
+                         ::testing::Values(UrlCase{"NoPath", "", "/"},
+                                           // The query is kept, not dropped.
+                                           UrlCase{"QueryWithoutPath", "?x=1", "/?x=1"},
+                                           UrlCase{"PathAndQuery", "/list?page=2", "/list?page=2"},
+                                           UrlCase{"PathCaseKept", "/Sub/Ject.HTML", "/Sub/Ject.HTML"},
+                                           UrlCase{"DotSegmentsKept", "/a/../b", "/a/../b"},
+                                           UrlCase{"FragmentNotSent", "/a?b=1#frag", "/a?b=1"},
+                                           UrlCase{"SpaceAndHighBytesEncoded", "/a b/\xd6\xd0?q=\xd6\xd0 x",
+                                                   "/a%20b/%D6%D0?q=%D6%D0%20x"}),
+                         [](const ::testing::TestParamInfo<UrlCase>& p) { return std::string(p.param.name); });
 
-TEST_F(WinHttpFetchTest, SchemeInAnyLetterCaseAndCredentialsOfTheUrlNotSent) {
+TEST_F(WinHttpFetchTest, SchemeInAnyLetterCaseAndCredentialsOfTheUrlNotSent)
+{
     RawSocketServer server({Reply("ok")});
     Outputs out;
     EXPECT_EQ(Call("HTTP://user:secret@" + server.host() + "/A?b=1", out), "ok");
@@ -228,13 +271,13 @@ TEST_F(WinHttpFetchTest, SchemeInAnyLetterCaseAndCredentialsOfTheUrlNotSent) {
     EXPECT_FALSE(sent.hasHeader("Authorization"));
 }
 
-TEST_F(WinHttpFetchTest, UrlsThatDoNotSplitGive701WithoutARequest) {
+TEST_F(WinHttpFetchTest, UrlsThatDoNotSplitGive701WithoutARequest)
+{
     RawSocketServer server({Reply("ok")});
     const std::string port = std::to_string(server.port());
-    for (const Text& url : std::vector<Text>{"ftp://127.0.0.1:" + port + "/", "\"http://127.0.0.1:" + port + "/",
-                                             "http:///127.0.0.1:" + port + "/", "http://127.0.0.1:99999/",
-                                             "127.0.0.1:" + port + "/", "http://127.0.0.1:" + port + "/a\r\nX: y",
-                                             Text()}) {
+    for (const Text& url : std::vector<Text>{
+             "ftp://127.0.0.1:" + port + "/", "\"http://127.0.0.1:" + port + "/", "http:///127.0.0.1:" + port + "/",
+             "http://127.0.0.1:99999/", "127.0.0.1:" + port + "/", "http://127.0.0.1:" + port + "/a\r\nX: y", Text()}) {
         Outputs out;
         out.receivedCookies = "untouched";
         EXPECT_EQ(Call(url, out), "") << url;
@@ -254,29 +297,34 @@ struct CredentialCase {
     std::string authorization;  // expected header value; empty: none
 };
 
-void PrintTo(const CredentialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CredentialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WinHttpServerCredentialTest : public ::testing::TestWithParam<CredentialCase> {};
 
-TEST_P(WinHttpServerCredentialTest, BasicOnlyWithBothHalves) {
+TEST_P(WinHttpServerCredentialTest, BasicOnlyWithBothHalves)
+{
     const CredentialCase& c = GetParam();
     RawSocketServer server({Reply("ok")});
     Text status;
-    WinHttpFetch(server.url("/private"), kGet, {}, nullptr, nullptr, {}, nullptr, false, c.user, c.password, {}, {},
-                 {}, 0, nullptr, &status);
+    WinHttpFetch(server.url("/private"), kGet, {}, nullptr, nullptr, {}, nullptr, false, c.user, c.password, {}, {}, {},
+                 0, nullptr, &status);
     EXPECT_EQ(status, "200 OK");
     EXPECT_EQ(Parse(server.requests().at(0)).header("Authorization"), c.authorization);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WinHttpFetch, WinHttpServerCredentialTest,
-    ::testing::Values(CredentialCase{"Both", "user", "pa:ss", "Basic dXNlcjpwYTpzcw=="},
-                      CredentialCase{"UserOnly", "user", "", ""}, CredentialCase{"PasswordOnly", "", "pa:ss", ""},
-                      CredentialCase{"Neither", "", "", ""}),
-    [](const ::testing::TestParamInfo<CredentialCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(WinHttpFetch, WinHttpServerCredentialTest,
+                         ::testing::Values(CredentialCase{"Both", "user", "pa:ss", "Basic dXNlcjpwYTpzcw=="},
+                                           CredentialCase{"UserOnly", "user", "", ""},
+                                           CredentialCase{"PasswordOnly", "", "pa:ss", ""},
+                                           CredentialCase{"Neither", "", "", ""}),
+                         [](const ::testing::TestParamInfo<CredentialCase>& p) { return std::string(p.param.name); });
 
 // Credentials given for one site are not handed to another it redirects to.
-TEST_F(WinHttpFetchTest, ServerCredentialsStayWithTheirOrigin) {
+TEST_F(WinHttpFetchTest, ServerCredentialsStayWithTheirOrigin)
+{
     RawSocketServer other({Reply("other site")});
     RawSocketServer site({Reply("", "Location: /inside\r\n", "302 Found"),
                           Reply("", "Location: " + other.url("/outside") + "\r\n", "302 Found")});
@@ -296,12 +344,13 @@ TEST_F(WinHttpFetchTest, ServerCredentialsStayWithTheirOrigin) {
 
 // The proxy carries plain requests as they are and tunnels secure ones; its
 // credentials go with both, and only when both halves are given.
-TEST_F(WinHttpFetchTest, ProxyWithItsCredentialsForHttpAndHttps) {
+TEST_F(WinHttpFetchTest, ProxyWithItsCredentialsForHttpAndHttps)
+{
     struct Case {
         std::string user, password, authorization;
     };
-    for (const Case& c : {Case{"proxyuser", "proxypass", "Basic cHJveHl1c2VyOnByb3h5cGFzcw=="},
-                          Case{"proxyuser", "", ""}}) {
+    for (const Case& c :
+         {Case{"proxyuser", "proxypass", "Basic cHJveHl1c2VyOnByb3h5cGFzcw=="}, Case{"proxyuser", "", ""}}) {
         RawSocketServer proxy({Reply("via proxy"), "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"});
         Text status;
         EXPECT_EQ(WinHttpFetch("http://films.example/list?page=2", kGet, {}, nullptr, nullptr, {}, nullptr, false, {},
@@ -327,7 +376,8 @@ TEST_F(WinHttpFetchTest, ProxyWithItsCredentialsForHttpAndHttps) {
 
 // --- the answer ----------------------------------------------------------------
 
-TEST_F(WinHttpFetchTest, CompletedExchangeWritesEveryOutput) {
+TEST_F(WinHttpFetchTest, CompletedExchangeWritesEveryOutput)
+{
     const std::string reply = Reply("<html>page</html>", "X-One: 1\r\nLocation: /elsewhere\r\n", "201 Created");
     RawSocketServer server({reply});
     Outputs out;
@@ -339,7 +389,8 @@ TEST_F(WinHttpFetchTest, CompletedExchangeWritesEveryOutput) {
     EXPECT_EQ(out.receivedCookies, "");
 }
 
-TEST_F(WinHttpFetchTest, ErrorPageComesBackWithItsStatus) {
+TEST_F(WinHttpFetchTest, ErrorPageComesBackWithItsStatus)
+{
     RawSocketServer server({Reply("not here", "", "404 Not Found")});
     Outputs out;
     EXPECT_EQ(Call(server.url(), out), "not here");
@@ -354,18 +405,23 @@ struct CookieCase {
     std::string received;
 };
 
-void PrintTo(const CookieCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CookieCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WinHttpSetCookieTest : public ::testing::TestWithParam<CookieCase> {};
 
-TEST_P(WinHttpSetCookieTest, ReceivedCookiesFromSetCookieLines) {
+TEST_P(WinHttpSetCookieTest, ReceivedCookiesFromSetCookieLines)
+{
     RawSocketServer server({Reply("ok", GetParam().headerLines)});
     Outputs out;
     out.receivedCookies = GetParam().receivedBefore;
     Call(server.url(), out);
     EXPECT_EQ(out.receivedCookies, GetParam().received);
     for (const std::string& line : Lines(out.responseHeaders))
-        if (SentRequest::Named(line, "set-cookie")) EXPECT_EQ(line.substr(0, 10), "Set-Cookie");
+        if (SentRequest::Named(line, "set-cookie"))
+            EXPECT_EQ(line.substr(0, 10), "Set-Cookie");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,7 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CookieCase{"TextPassedInKeptWhenNoneCame", "X-Other: 1\r\n", "keep=1", "keep=1"}),
     [](const ::testing::TestParamInfo<CookieCase>& p) { return std::string(p.param.name); });
 
-TEST_F(WinHttpFetchTest, SuppliedCookiesAreMergedWithTheReceivedOnes) {
+TEST_F(WinHttpFetchTest, SuppliedCookiesAreMergedWithTheReceivedOnes)
+{
     RawSocketServer server({Reply("ok", "Set-Cookie: sid=2\r\nSet-Cookie: theme=deleted\r\n")});
     Text cookies = "sid=1; theme=dark; lang=zh";
     Outputs out;
@@ -389,7 +446,8 @@ TEST_F(WinHttpFetchTest, SuppliedCookiesAreMergedWithTheReceivedOnes) {
     EXPECT_EQ(Parse(server.requests().at(0)).header("Cookie"), "sid=1; theme=dark; lang=zh");
 }
 
-TEST_F(WinHttpFetchTest, ZeroByteEndsTheTextButNotTheBodyBytes) {
+TEST_F(WinHttpFetchTest, ZeroByteEndsTheTextButNotTheBodyBytes)
+{
     const std::string body("before\0after", 12);
     RawSocketServer server({Reply(body)});
     Outputs out;
@@ -401,7 +459,8 @@ TEST_F(WinHttpFetchTest, ZeroByteEndsTheTextButNotTheBodyBytes) {
 
 class WinHttpRedirectTest : public WinHttpFetchTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         server.server().Get("/start", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/next");
@@ -422,7 +481,8 @@ protected:
     LoopbackServer server;
 };
 
-TEST_F(WinHttpRedirectTest, NotFollowedWithNoRedirect) {
+TEST_F(WinHttpRedirectTest, NotFollowedWithNoRedirect)
+{
     Outputs out;
     EXPECT_EQ(Call(server.url("/start"), out, kGet, {}, nullptr, {}, true), "moved");
     EXPECT_EQ(out.statusText, "302 Found");
@@ -432,7 +492,8 @@ TEST_F(WinHttpRedirectTest, NotFollowedWithNoRedirect) {
 }
 
 // Without supplied cookies nothing is kept, not even across the hop.
-TEST_F(WinHttpRedirectTest, FollowedWithoutCookiesWhenNoneAreSupplied) {
+TEST_F(WinHttpRedirectTest, FollowedWithoutCookiesWhenNoneAreSupplied)
+{
     Outputs out;
     EXPECT_EQ(Call(server.url("/start"), out), "final:");
     EXPECT_EQ(out.statusText, "200 OK");
@@ -442,14 +503,16 @@ TEST_F(WinHttpRedirectTest, FollowedWithoutCookiesWhenNoneAreSupplied) {
     EXPECT_FALSE(server.requests()[1].hasHeader("Cookie"));
 }
 
-TEST_F(WinHttpRedirectTest, SuppliedCookiesSwitchOnCookiesAcrossTheHop) {
+TEST_F(WinHttpRedirectTest, SuppliedCookiesSwitchOnCookiesAcrossTheHop)
+{
     Text cookies;  // supplied, empty
     Outputs out;
     EXPECT_EQ(Call(server.url("/start"), out, kGet, {}, &cookies), "final:hop=1");
     EXPECT_EQ(cookies, "fin=2");
 }
 
-TEST_F(WinHttpRedirectTest, PostAnsweredWithFoundContinuesAsGet) {
+TEST_F(WinHttpRedirectTest, PostAnsweredWithFoundContinuesAsGet)
+{
     Outputs out;
     EXPECT_EQ(Call(server.url("/start"), out, kPost, "a=1"), "final:");
     const auto requests = server.requests();
@@ -461,7 +524,8 @@ TEST_F(WinHttpRedirectTest, PostAnsweredWithFoundContinuesAsGet) {
 
 class WinHttpSecureRedirectTest : public WinHttpFetchTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetFetchCaBundle(tls.caPemPath());
         plain.server().Get("/plain", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("plain page", "text/plain");
@@ -484,7 +548,8 @@ protected:
     TlsLoopbackServer tls;
 };
 
-TEST_F(WinHttpSecureRedirectTest, FromHttpsToHttpIsReturnedNotFollowed) {
+TEST_F(WinHttpSecureRedirectTest, FromHttpsToHttpIsReturnedNotFollowed)
+{
     Outputs out;
     EXPECT_EQ(Call(tls.url("/to-plain"), out), "leaving");
     EXPECT_EQ(out.statusText, "302 Found");
@@ -496,20 +561,23 @@ TEST_F(WinHttpSecureRedirectTest, FromHttpsToHttpIsReturnedNotFollowed) {
     EXPECT_TRUE(plain.requests().empty());
 }
 
-TEST_F(WinHttpSecureRedirectTest, FromHttpToHttpsIsFollowed) {
+TEST_F(WinHttpSecureRedirectTest, FromHttpToHttpsIsFollowed)
+{
     Outputs out;
     EXPECT_EQ(Call(plain.url("/to-secure"), out), "secure page");
     EXPECT_EQ(out.statusText, "200 OK");
 }
 
-TEST_F(WinHttpSecureRedirectTest, SecureUrlGoesToItsPortWithPathAndQuery) {
+TEST_F(WinHttpSecureRedirectTest, SecureUrlGoesToItsPortWithPathAndQuery)
+{
     Outputs out;
     EXPECT_EQ(Call("https://" + tls.host() + "/secure?b=1", out), "secure page");
     ASSERT_EQ(tls.requests().size(), 1u);
     EXPECT_EQ(tls.requests()[0].target, "/secure?b=1");
 }
 
-TEST_F(WinHttpSecureRedirectTest, UntrustedCertificateGives711) {
+TEST_F(WinHttpSecureRedirectTest, UntrustedCertificateGives711)
+{
     SetFetchCaBundle({});
     Outputs out;
     EXPECT_EQ(Call(tls.url("/secure"), out), "");
@@ -526,11 +594,15 @@ struct CharsetCase {
     std::string result;  // GBK text returned
 };
 
-void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CharsetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WinHttpCharsetTest : public ::testing::TestWithParam<CharsetCase> {};
 
-TEST_P(WinHttpCharsetTest, PageDecodedFromItsDeclaredCharset) {
+TEST_P(WinHttpCharsetTest, PageDecodedFromItsDeclaredCharset)
+{
     RawSocketServer server({Reply(GetParam().body)});
     Outputs out;
     EXPECT_EQ(Call(server.url(), out), GetParam().result);
@@ -545,7 +617,8 @@ const std::string kPadding(1100, ' ');
 INSTANTIATE_TEST_SUITE_P(
     WinHttpFetch, WinHttpCharsetTest,
     ::testing::Values(
-        CharsetCase{"Utf8Declared", "<meta charset=\"utf-8\">" + kUtf8Chinese, "<meta charset=\"utf-8\">" + kGbkChinese},
+        CharsetCase{"Utf8Declared", "<meta charset=\"utf-8\">" + kUtf8Chinese,
+                    "<meta charset=\"utf-8\">" + kGbkChinese},
         CharsetCase{"Utf8InContentType",
                     "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">" + kUtf8Chinese,
                     "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">" + kGbkChinese},
@@ -576,7 +649,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- failures, time-outs, abort ------------------------------------------------
 
-TEST_F(WinHttpFetchTest, UnreachablePortGives711AndTouchesNothingElse) {
+TEST_F(WinHttpFetchTest, UnreachablePortGives711AndTouchesNothingElse)
+{
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     Text cookies = "a=1; a=2";
     Outputs out;
@@ -590,7 +664,8 @@ TEST_F(WinHttpFetchTest, UnreachablePortGives711AndTouchesNothingElse) {
     EXPECT_EQ(cookies, "a=1; a=2");
 }
 
-TEST_F(WinHttpFetchTest, HostThatDoesNotResolveGives711) {
+TEST_F(WinHttpFetchTest, HostThatDoesNotResolveGives711)
+{
     Outputs out;
     EXPECT_EQ(Call("http://no-such-host.invalid/", out), "");
     EXPECT_EQ(out.statusText, kSendFailed);
@@ -601,11 +676,15 @@ struct NoHeadCase {
     std::vector<std::string> replies;  // of a RawSocketServer
 };
 
-void PrintTo(const NoHeadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NoHeadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WinHttpNoResponseTest : public ::testing::TestWithParam<NoHeadCase> {};
 
-TEST_P(WinHttpNoResponseTest, RequestSentButNoHeadGives712) {
+TEST_P(WinHttpNoResponseTest, RequestSentButNoHeadGives712)
+{
     RawSocketServer server(GetParam().replies);
     Outputs out;
     EXPECT_EQ(Call(server.url(), out), "");
@@ -621,7 +700,8 @@ INSTANTIATE_TEST_SUITE_P(WinHttpFetch, WinHttpNoResponseTest,
 
 // The head came and the body broke off: what was read is processed as usual
 // and the status text replaces message 713.
-TEST_F(WinHttpFetchTest, BodyCutShortKeepsThePartRead) {
+TEST_F(WinHttpFetchTest, BodyCutShortKeepsThePartRead)
+{
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nSet-Cookie: c=1\r\n\r\n";
     RawSocketServer server({head + "first part"});
     Outputs out;
@@ -633,9 +713,11 @@ TEST_F(WinHttpFetchTest, BodyCutShortKeepsThePartRead) {
 }
 
 // One limit for every phase: the phase that runs out names the message.
-TEST_F(WinHttpFetchTest, ShortTimeOutEndsEachPhaseWithItsMessage) {
+TEST_F(WinHttpFetchTest, ShortTimeOutEndsEachPhaseWithItsMessage)
+{
     FullListener neverAccepts;
-    if (!neverAccepts.silent()) GTEST_SKIP() << "this system answers connections beyond the backlog";
+    if (!neverAccepts.silent())
+        GTEST_SKIP() << "this system answers connections beyond the backlog";
     fetchtest::NeverReadingListener neverReads;
     RawSocketServer neverAnswers;
     struct Case {
@@ -645,8 +727,7 @@ TEST_F(WinHttpFetchTest, ShortTimeOutEndsEachPhaseWithItsMessage) {
     };
     const Text largeBody(16 << 20, 'x');  // more than the connection's buffers hold
     for (const Case& c : {Case{"http://" + neverAccepts.host() + "/", {}, kSendFailed},
-                          Case{neverReads.url(), largeBody, kSendFailed},
-                          Case{neverAnswers.url(), {}, kNoResponse}}) {
+                          Case{neverReads.url(), largeBody, kSendFailed}, Case{neverAnswers.url(), {}, kNoResponse}}) {
         Outputs out;
         const auto start = std::chrono::steady_clock::now();
         auto call = std::async(std::launch::async, [&] {
@@ -661,7 +742,8 @@ TEST_F(WinHttpFetchTest, ShortTimeOutEndsEachPhaseWithItsMessage) {
 
 // 0 and below mean 30 s, not "no time at all": the call is still waiting
 // well after a second or two, and ends when cancelled.
-TEST_F(WinHttpFetchTest, ZeroOrNegativeTimeOutWaitsLong) {
+TEST_F(WinHttpFetchTest, ZeroOrNegativeTimeOutWaitsLong)
+{
     for (int timeoutSeconds : {0, -5}) {
         RawSocketServer server;  // never answers
         auto token = std::make_shared<FetchCancel>();
@@ -679,7 +761,8 @@ TEST_F(WinHttpFetchTest, ZeroOrNegativeTimeOutWaitsLong) {
     }
 }
 
-TEST_F(WinHttpFetchTest, AbortFromAnotherThreadEndsTheCallAtOnce) {
+TEST_F(WinHttpFetchTest, AbortFromAnotherThreadEndsTheCallAtOnce)
+{
     RawSocketServer server;  // never answers; the call's limit is 30 s
     auto token = std::make_shared<FetchCancel>();
     Outputs out;
@@ -696,7 +779,8 @@ TEST_F(WinHttpFetchTest, AbortFromAnotherThreadEndsTheCallAtOnce) {
     EXPECT_EQ(out.responseHeaders, "untouched");
 }
 
-TEST_F(WinHttpFetchTest, AlreadyCancelledTokenSendsNothing) {
+TEST_F(WinHttpFetchTest, AlreadyCancelledTokenSendsNothing)
+{
     RawSocketServer server({Reply("ok")});
     auto token = std::make_shared<FetchCancel>();
     token->cancel();
@@ -709,7 +793,8 @@ TEST_F(WinHttpFetchTest, AlreadyCancelledTokenSendsNothing) {
 
 // --- the reported form ---------------------------------------------------------
 
-TEST_F(WinHttpFetchTest, ReportedFormSaysWhy) {
+TEST_F(WinHttpFetchTest, ReportedFormSaysWhy)
+{
     RawSocketServer failing({Reply("<p>broken</p>", "", "500 Internal Server Error")});
     FetchReport report;
     Text status;
@@ -743,24 +828,30 @@ struct WideCase {
     Bytes wide;
 };
 
-void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Wide936Test : public ::testing::TestWithParam<WideCase> {};
 
-TEST_P(Wide936Test, TextToWideWithTerminator) { EXPECT_EQ(TextToWide936(GetParam().text), GetParam().wide); }
+TEST_P(Wide936Test, TextToWideWithTerminator)
+{
+    EXPECT_EQ(TextToWide936(GetParam().text), GetParam().wide);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    WinHttpFetch, Wide936Test,
-    ::testing::Values(WideCase{"EmptyHasNoTerminator", "", ""},
-                      WideCase{"Ascii", "Ab", Bytes("A\0b\0\0\0", 6)},
-                      WideCase{"Chinese", "\xd6\xd0", Bytes("\x2d\x4e\0\0", 4)},
-                      WideCase{"EuroSignSingleByte", "\x80", Bytes("\xac\x20\0\0", 4)},
-                      WideCase{"EndsAtZeroByte", Text("a\0b", 3), Bytes("a\0\0\0", 4)},
-                      WideCase{"ZeroByteFirst", Text("\0b", 2), Bytes("\0\0", 2)},
-                      WideCase{"LoneLeadByteAtTheEnd", "a\xd6", Bytes("a\0?\0\0\0", 6)}),
-    [](const ::testing::TestParamInfo<WideCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(WinHttpFetch, Wide936Test,
+                         ::testing::Values(WideCase{"EmptyHasNoTerminator", "", ""},
+                                           WideCase{"Ascii", "Ab", Bytes("A\0b\0\0\0", 6)},
+                                           WideCase{"Chinese", "\xd6\xd0", Bytes("\x2d\x4e\0\0", 4)},
+                                           WideCase{"EuroSignSingleByte", "\x80", Bytes("\xac\x20\0\0", 4)},
+                                           WideCase{"EndsAtZeroByte", Text("a\0b", 3), Bytes("a\0\0\0", 4)},
+                                           WideCase{"ZeroByteFirst", Text("\0b", 2), Bytes("\0\0", 2)},
+                                           WideCase{"LoneLeadByteAtTheEnd", "a\xd6", Bytes("a\0?\0\0\0", 6)}),
+                         [](const ::testing::TestParamInfo<WideCase>& p) { return std::string(p.param.name); });
 
-TEST(WideToText936Test, UnitsUpToTheTerminator) {
+TEST(WideToText936Test, UnitsUpToTheTerminator)
+{
     EXPECT_EQ(WideToText936(Bytes("A\0b\0\0\0z\0", 8)), "Ab");
     EXPECT_EQ(WideToText936(Bytes("\x2d\x4e\x87\x65", 4)), G("中文")) << "no terminator: up to the end";
     EXPECT_EQ(WideToText936(Bytes("A\0b", 3)), "A") << "an odd last byte is no unit";
@@ -774,12 +865,14 @@ TEST(WideToText936Test, UnitsUpToTheTerminator) {
     EXPECT_EQ(WideToText936(Bytes("q\0\x01\x03", 4)), "q?");
 }
 
-TEST(WideToText936Test, RoundTripOfGbkText) {
+TEST(WideToText936Test, RoundTripOfGbkText)
+{
     const Text text = G("影评：中文、English，标点");
     EXPECT_EQ(WideToText936(TextToWide936(text)), text);
 }
 
-TEST(DecodeCharsetTest, NamesFromMetaTags) {
+TEST(DecodeCharsetTest, NamesFromMetaTags)
+{
     struct Case {
         std::string charset;
         Bytes body;

@@ -41,7 +41,10 @@ struct MatchCase {
     Matches expected;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 bool Create(RegexObject& re, const std::string& pattern, const std::string& subject, Options o = {})
 {
@@ -64,22 +67,34 @@ TEST_P(MatchTableTest, FindsTheMatchesAndGroups)
                 << "match " << index << " group " << g;
         }
     }
-    if (!c.expected.empty()) EXPECT_EQ(re.subMatchCount(), static_cast<int>(c.expected[0].size()) - 1);
-    else EXPECT_EQ(re.subMatchCount(), 0);
+    if (!c.expected.empty())
+        EXPECT_EQ(re.subMatchCount(), static_cast<int>(c.expected[0].size()) - 1);
+    else
+        EXPECT_EQ(re.subMatchCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Semantics, MatchTableTest,
     testing::Values(
         MatchCase{"DotTakesCarriageReturnButNotLineFeed", "a.c", "a\rc a\nc", kDefaults, {{"a\rc"}}},
-        MatchCase{"GroupStopsBeforeLineFeed", R"(id=(\d+)&uhash=(.*))", "x?id=12&uhash=ab&z=1\ncd", kDefaults,
+        MatchCase{"GroupStopsBeforeLineFeed",
+                  R"(id=(\d+)&uhash=(.*))",
+                  "x?id=12&uhash=ab&z=1\ncd",
+                  kDefaults,
                   {{"id=12&uhash=ab&z=1", "12", "ab&z=1"}}},
-        MatchCase{"DoubleByteCharacterIsOneCharacter", "(.)", "中a文", kDefaults, {{"中", "中"}, {"a", "a"}, {"文", "文"}}},
-        MatchCase{"LazyGroupOverChineseText", "片名：(.*?)。", "片名：你好世界。又一句。", kDefaults,
+        MatchCase{
+            "DoubleByteCharacterIsOneCharacter", "(.)", "中a文", kDefaults, {{"中", "中"}, {"a", "a"}, {"文", "文"}}},
+        MatchCase{"LazyGroupOverChineseText",
+                  "片名：(.*?)。",
+                  "片名：你好世界。又一句。",
+                  kDefaults,
                   {{"片名：你好世界。", "你好世界"}}},
         MatchCase{"DigitsBetweenChineseCharacters", R"(共(\d+)页)", "第1页 共12页", kDefaults, {{"共12页", "12"}}},
         MatchCase{"IgnoreCaseByDefault", R"(<b>(\d+)</b>页)", "<B>3</B>页", kDefaults, {{"<B>3</B>页", "3"}}},
-        MatchCase{"CaseSensitiveOnRequest", R"(<b>(\d+)</b>页)", "<B>3</B>页 <b>4</b>页", kCaseSensitive,
+        MatchCase{"CaseSensitiveOnRequest",
+                  R"(<b>(\d+)</b>页)",
+                  "<B>3</B>页 <b>4</b>页",
+                  kCaseSensitive,
                   {{"<b>4</b>页", "4"}}},
         MatchCase{"NoMatch", "xyz", "abc", kDefaults, {}},
         MatchCase{"GlobalCollectsLeftToRightWithoutOverlap", "aba", "ababababa", kDefaults, {{"aba"}, {"aba"}}},
@@ -95,7 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"OctalEscape", R"(\101\11)", "A\t", kDefaults, {{"A\t"}}},
         MatchCase{"EightIsTheDigitWithoutGroups", R"(\8)", "8", kDefaults, {{"8"}}},
         MatchCase{"TwoDigitsBeyondGroupsIsReferenceThenDigit", R"((a)\12)", "aa2 a\n", kDefaults, {{"aa2", "a"}}},
-        MatchCase{"OctalThenDigit", R"(\18)", "\x01" "8", kDefaults, {{"\x01" "8"}}},
+        MatchCase{"OctalThenDigit",
+                  R"(\18)",
+                  "\x01"
+                  "8",
+                  kDefaults,
+                  {{"\x01"
+                    "8"}}},
         MatchCase{"VerticalTabOnly", R"(a\vb)", "a\fb a\vb", kDefaults, {{"a\vb"}}},
         MatchCase{"UnknownLetterEscapesAreLetters", R"(\e\q\A\z\K)", "eqAzK", kCaseSensitive, {{"eqAzK"}}},
         MatchCase{"HexEscapesNeedAllDigits", R"(\x41\x4g\u0042\u42)", "Ax4gBu42", kCaseSensitive, {{"Ax4gBu42"}}},
@@ -111,9 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"MultilineCaretAfterCrAndLf", "^b", "b\rb\nb ab", kDefaults, {{"b"}, {"b"}, {"b"}}},
         MatchCase{"MultilineDollarBeforeCrAndLf", "a$", "a\ra\na ab a", kDefaults, {{"a"}, {"a"}, {"a"}}},
         MatchCase{"SingleLineAnchorsAtEndsOnly", "^a|a$", "a\ra\na\n", kSingleLine, {{"a"}}},
-        MatchCase{"QuoteMarkerStandsForQuote", "href=#引号(.*?)#引号", "<a href=\"x.html\">", kQuoteMarker,
+        MatchCase{"QuoteMarkerStandsForQuote",
+                  "href=#引号(.*?)#引号",
+                  "<a href=\"x.html\">",
+                  kQuoteMarker,
                   {{"href=\"x.html\"", "x.html"}}},
-        MatchCase{"QuoteMarkerOffIsLiteral", "href=#引号(.*?)#引号", "<a href=\"x.html\"> href=#引号y#引号", kDefaults,
+        MatchCase{"QuoteMarkerOffIsLiteral",
+                  "href=#引号(.*?)#引号",
+                  "<a href=\"x.html\"> href=#引号y#引号",
+                  kDefaults,
                   {{"href=#引号y#引号", "y"}}}),
     [](const testing::TestParamInfo<MatchCase>& p) { return std::string(p.param.name); });
 
@@ -129,11 +156,10 @@ TEST_P(RejectedSyntaxTest, CreateFailsWithoutMatches)
     EXPECT_EQ(re.pattern(), G(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Syntax, RejectedSyntaxTest,
-    testing::Values("(b", "b)", "[ab", "a\\", "(?<=a)b", "(?<!a)b", "(?<n>b)", "(?P<n>b)", "(?>b)", "(?i)B", "(?#c)b",
-                    "(*FAIL)", "(*UTF)b", "a++", "a*+", "a?+", "a{2}+", "a**", "*a", "a|*b", "^*a", "\\b+",
-                    "[[:alpha:]]", "[z-a]", "a{3,2}"));
+INSTANTIATE_TEST_SUITE_P(Syntax, RejectedSyntaxTest,
+                         testing::Values("(b", "b)", "[ab", "a\\", "(?<=a)b", "(?<!a)b", "(?<n>b)", "(?P<n>b)", "(?>b)",
+                                         "(?i)B", "(?#c)b", "(*FAIL)", "(*UTF)b", "a++", "a*+", "a?+", "a{2}+", "a**",
+                                         "*a", "a|*b", "^*a", "\\b+", "[[:alpha:]]", "[z-a]", "a{3,2}"));
 
 TEST(RegexObjectTest, BeforeAnyCreateEverythingIsEmpty)
 {
@@ -268,7 +294,8 @@ TEST(RegexObjectPositionTest, CaseFoldingNeverTouchesDoubleByteCharacters)
 TEST(RegexObjectPositionTest, SingleByteEuroAndStrayBytes)
 {
     RegexObject re;
-    ASSERT_TRUE(re.create("abc(.)", "\x80\xFF" "abc\x80"));
+    ASSERT_TRUE(re.create("abc(.)", "\x80\xFF"
+                                    "abc\x80"));
     int position = -1;
     EXPECT_EQ(re.matchText(1, &position), "abc\x80");
     EXPECT_EQ(position, 2);
@@ -296,7 +323,10 @@ struct ReplaceCase {
     std::string expected;
 };
 
-void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReplaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReplaceTest : public testing::TestWithParam<ReplaceCase> {};
 
@@ -310,17 +340,17 @@ TEST_P(ReplaceTest, ReplacesMatches)
 
 INSTANTIATE_TEST_SUITE_P(
     Replacement, ReplaceTest,
-    testing::Values(
-        ReplaceCase{"EveryMatch", "a(b)", "xab中ab", "[$1]", kDefaults, "x[b]中[b]"},
-        ReplaceCase{"FirstOnlyWithoutGlobal", "a(b)", "xab中ab", "[$1]", kFirstOnly, "x[b]中ab"},
-        ReplaceCase{"WholeMatchAndDollar", "b+", "abbc", "$$$&$&", kDefaults, "a$bbbbc"},
-        ReplaceCase{"GroupsBeyondTheCountAreLiteral", "(a)", "a", "$0$2$9", kDefaults, "$0$2$9"},
-        ReplaceCase{"TwoDigitsFallBackToOneGroupAndADigit", "(a)", "a", "$10|$01", kDefaults, "a0|a"},
-        ReplaceCase{"TwoDigitGroup", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", "$11$10$1", kDefaults, "kja"},
-        ReplaceCase{"UnsetGroupIsEmpty", "(a)|(b)", "ab", "<$2>", kDefaults, "<><b>"},
-        ReplaceCase{"LoneDollarAtEnd", "a", "xa", "$", kDefaults, "x$"},
-        ReplaceCase{"EmptyMatches", "a*", "baaa", "-", kDefaults, "-b--"},
-        ReplaceCase{"NoMatchGivesSubject", "z", "中文", "-", kDefaults, "中文"}),
+    testing::Values(ReplaceCase{"EveryMatch", "a(b)", "xab中ab", "[$1]", kDefaults, "x[b]中[b]"},
+                    ReplaceCase{"FirstOnlyWithoutGlobal", "a(b)", "xab中ab", "[$1]", kFirstOnly, "x[b]中ab"},
+                    ReplaceCase{"WholeMatchAndDollar", "b+", "abbc", "$$$&$&", kDefaults, "a$bbbbc"},
+                    ReplaceCase{"GroupsBeyondTheCountAreLiteral", "(a)", "a", "$0$2$9", kDefaults, "$0$2$9"},
+                    ReplaceCase{"TwoDigitsFallBackToOneGroupAndADigit", "(a)", "a", "$10|$01", kDefaults, "a0|a"},
+                    ReplaceCase{"TwoDigitGroup", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", "$11$10$1",
+                                kDefaults, "kja"},
+                    ReplaceCase{"UnsetGroupIsEmpty", "(a)|(b)", "ab", "<$2>", kDefaults, "<><b>"},
+                    ReplaceCase{"LoneDollarAtEnd", "a", "xa", "$", kDefaults, "x$"},
+                    ReplaceCase{"EmptyMatches", "a*", "baaa", "-", kDefaults, "-b--"},
+                    ReplaceCase{"NoMatchGivesSubject", "z", "中文", "-", kDefaults, "中文"}),
     [](const testing::TestParamInfo<ReplaceCase>& p) { return std::string(p.param.name); });
 
 TEST(ReplaceTest, AfterARejectedPatternGivesEmpty)
@@ -350,7 +380,8 @@ TEST(RegexObjectLimitsTest, CatastrophicBacktrackingFails)
 TEST(RegexObjectLimitsTest, DeepRepetitionOverLongTextCompletes)
 {
     Text subject;
-    for (int i = 0; i < 500000; ++i) subject += "ac";
+    for (int i = 0; i < 500000; ++i)
+        subject += "ac";
     subject += "b";
     RegexObject re;
     ASSERT_TRUE(re.create("(?:a|c)*b", subject));
@@ -471,8 +502,8 @@ std::string Describe(const std::string& pattern, const Text& subject, bool multi
 TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
 {
     const std::vector<std::string> patterns = {
-        "a*", "x*", "^", "$", "^a|b$", "^\\s*$", "\\b\\w", "\\w\\b", "(a|b)(?=c)", "a(?!b)",
-        "(a)|(b)", "a.*?b", "a.*b", "[^\n]*", "(\\w)\\1", "中+", "\\r\\n?", "a{2}|b", "(x)?c",
+        "a*",      "x*",    "^",    "$",      "^a|b$",    "^\\s*$", "\\b\\w",  "\\w\\b", "(a|b)(?=c)", "a(?!b)",
+        "(a)|(b)", "a.*?b", "a.*b", "[^\n]*", "(\\w)\\1", "中+",    "\\r\\n?", "a{2}|b", "(x)?c",
     };
     const char* const pieces[] = {"a", "b", "c", "x", "中", "\r", "\n", " "};
     std::mt19937 random(20240611);
@@ -480,7 +511,8 @@ TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
     for (int i = 0; i < 40; ++i) {
         std::string subject;
         const int length = static_cast<int>(random() % 40);
-        for (int k = 0; k < length; ++k) subject += pieces[random() % std::size(pieces)];
+        for (int k = 0; k < length; ++k)
+            subject += pieces[random() % std::size(pieces)];
         subjects.push_back(G(subject));
     }
     for (const bool multiline : {true, false}) {
@@ -545,15 +577,14 @@ TEST(RegexObjectLimitsTest, WatchSeesOnlyRunsThatAStopEnded)
 // The patterns the page loaders run, over small pages.
 TEST(PagePatternTest, HomePageFilmsAndRatings)
 {
-    const std::string page =
-        "<ul>\r\n"
-        "<li><a href=\"/subject/101.html\" target=\"_blank\">流浪地球</a>\r\n"
-        "<span class=\"allstar40\"></span>7.9</li>\r\n"
-        "<li><a href=\"/subject/102.html\" target=\"_blank\"><b>长安</b>三万里</a>\r\n"
-        "<li><a href=\"/subject/103.html\" target=\"_blank\">Not listed</a>\n"
-        "<li><a href=\"/subject/104.html\" target=\"_blank\">Nor this</a> \r\n"
-        "<span class=\"allstar45\"></span>8.0</li><span class=\"allstar30\"></span>6</li>\r\n"
-        "<li><A HREF=\"/subject/105.html\" TARGET=\"_blank\">Upper</A>\r\n";
+    const std::string page = "<ul>\r\n"
+                             "<li><a href=\"/subject/101.html\" target=\"_blank\">流浪地球</a>\r\n"
+                             "<span class=\"allstar40\"></span>7.9</li>\r\n"
+                             "<li><a href=\"/subject/102.html\" target=\"_blank\"><b>长安</b>三万里</a>\r\n"
+                             "<li><a href=\"/subject/103.html\" target=\"_blank\">Not listed</a>\n"
+                             "<li><a href=\"/subject/104.html\" target=\"_blank\">Nor this</a> \r\n"
+                             "<span class=\"allstar45\"></span>8.0</li><span class=\"allstar30\"></span>6</li>\r\n"
+                             "<li><A HREF=\"/subject/105.html\" TARGET=\"_blank\">Upper</A>\r\n";
     RegexObject films;
     RegexObject ratings;
     films.create(G("<a href=\"/subject/(\\d+)\\.html\" target=\"_blank\">(.*?)</a>\r"), G(page));
@@ -570,17 +601,16 @@ TEST(PagePatternTest, HomePageFilmsAndRatings)
 
 TEST(PagePatternTest, SearchPageCountResultsAndScores)
 {
-    const std::string page =
-        "<div>共5页</div><div class=\"pages\"><b>3</b>页</div>\r\n"
-        "<p><span>1</span><a class=\"t\" href=\"/subject/7.html\" target=\"_blank\">"
-        "<font color='red'>英雄</font></a> 2002</p>\r\n"
-        "豆瓣评分：<strong>7</strong><em class=\"dian\">.</em><em class=\"fm\">6</em>\r\n";
+    const std::string page = "<div>共5页</div><div class=\"pages\"><b>3</b>页</div>\r\n"
+                             "<p><span>1</span><a class=\"t\" href=\"/subject/7.html\" target=\"_blank\">"
+                             "<font color='red'>英雄</font></a> 2002</p>\r\n"
+                             "豆瓣评分：<strong>7</strong><em class=\"dian\">.</em><em class=\"fm\">6</em>\r\n";
     RegexObject countA, countB, results, scores;
     countA.create(G("<b>(\\d+)</b>页"), G(page));
     countB.create(G("共(\\d+)页"), G(page));
     results.create(G("</span><a.*?href=\"/subject/(\\d+)\\.html\" target=\"_blank\">(.*?)</p>"), G(page));
-    scores.create(
-        G("豆瓣评分：<strong>(\\d+)</strong><em class=\"dian\">(.*?)</em><em class=\"fm\">(\\d+)</em>"), G(page));
+    scores.create(G("豆瓣评分：<strong>(\\d+)</strong><em class=\"dian\">(.*?)</em><em class=\"fm\">(\\d+)</em>"),
+                  G(page));
     EXPECT_EQ(countA.subMatchText(1, 1), "3");
     EXPECT_EQ(countB.subMatchText(1, 1), "5");
     ASSERT_EQ(results.matchCount(), 1);

@@ -8,7 +8,10 @@
 
 namespace {
 
-std::u16string Units(const WideSubject& w) { return std::u16string(w.units(), w.size()); }
+std::u16string Units(const WideSubject& w)
+{
+    return std::u16string(w.units(), w.size());
+}
 
 TEST(SharedConversion, ReusedOnlyForTheSameText)
 {
@@ -53,4 +56,4 @@ TEST(SharedConversion, PatternsOverOnePageSeeThatPage)
     EXPECT_NE(again.subMatchText(1, 1), Utf8ToGbk("甲"));
 }
 
-} // namespace
+}  // namespace

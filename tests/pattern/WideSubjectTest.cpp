@@ -13,7 +13,8 @@ namespace {
 std::vector<uint32_t> WalkedOffsets(const Text& text)
 {
     std::vector<uint32_t> offsets;
-    for (size_t at = 0; at < text.size(); at += GbkCharLength(text, at)) offsets.push_back(uint32_t(at));
+    for (size_t at = 0; at < text.size(); at += GbkCharLength(text, at))
+        offsets.push_back(uint32_t(at));
     offsets.push_back(uint32_t(text.size()));
     return offsets;
 }
@@ -24,14 +25,15 @@ void ExpectReadsLikeTheProgramsDecoding(const Text& text)
     EXPECT_EQ(std::u16string(wide.units(), wide.size()), GbkToUtf16(text));
     const std::vector<uint32_t> offsets = WalkedOffsets(text);
     ASSERT_EQ(wide.size() + 1, offsets.size());
-    for (size_t unit = 0; unit <= wide.size(); ++unit) ASSERT_EQ(wide.ByteOffset(unit), offsets[unit]) << unit;
+    for (size_t unit = 0; unit <= wide.size(); ++unit)
+        ASSERT_EQ(wide.ByteOffset(unit), offsets[unit]) << unit;
 }
 
 TEST(WideSubjectTest, OddBytes)
 {
-    for (const Text& text : {Text(), Text("a"), Text("\x80"), Text("\xFF"), Text("\x81"), Text("ab\x81"),
-                             Text("\x81\x30xyz"), Text("\x81\n"), Text("\x81\x40\x81\x7F\xFE\xFE"),
-                             Text("a\0b", 3), Text("\x81\0", 2)}) {
+    for (const Text& text :
+         {Text(), Text("a"), Text("\x80"), Text("\xFF"), Text("\x81"), Text("ab\x81"), Text("\x81\x30xyz"),
+          Text("\x81\n"), Text("\x81\x40\x81\x7F\xFE\xFE"), Text("a\0b", 3), Text("\x81\0", 2)}) {
         ExpectReadsLikeTheProgramsDecoding(text);
     }
 }
@@ -51,9 +53,18 @@ TEST(WideSubjectTest, MixedTextsOfEveryShape)
         for (int p = 0; p < pieces; ++p) {
             const int run = int(next() % 20);
             switch (next() % 4) {
-            case 0: for (int k = 0; k < run; ++k) text += char('a' + next() % 26); break;
-            case 1: for (int k = 0; k < run; ++k) text += "\xD6\xD0"; break;
-            case 2: for (int k = 0; k < run; ++k) text += char(next() % 256); break;
+            case 0:
+                for (int k = 0; k < run; ++k)
+                    text += char('a' + next() % 26);
+                break;
+            case 1:
+                for (int k = 0; k < run; ++k)
+                    text += "\xD6\xD0";
+                break;
+            case 2:
+                for (int k = 0; k < run; ++k)
+                    text += char(next() % 256);
+                break;
             default: text += "\r\n"; break;
             }
         }

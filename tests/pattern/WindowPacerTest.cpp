@@ -20,17 +20,20 @@ TEST(WindowPacerTest, QuickCallsNeverGrowAWindowPastAFewLinesWorth)
 {
     WindowPacer pacer;
     EXPECT_EQ(Window(pacer, kOneLine), WindowPacer::kFirst);
-    for (int i = 0; i < 20; ++i) pacer.took(10, 1);
+    for (int i = 0; i < 20; ++i)
+        pacer.took(10, 1);
     EXPECT_EQ(Window(pacer, kOneLine), WindowPacer::kAcrossLines);
     // Many calls make a slow window of quick calls: a stretch full of matches.
-    for (int i = 0; i < 20; ++i) pacer.took(20'000, 1000);
+    for (int i = 0; i < 20; ++i)
+        pacer.took(20'000, 1000);
     EXPECT_EQ(Window(pacer, kOneLine), WindowPacer::kAcrossLines);
 }
 
 TEST(WindowPacerTest, SlowCallsGrowAWindowOnlyWithinItsLine)
 {
     WindowPacer pacer;
-    for (int i = 0; i < 20; ++i) pacer.took(3000, 1);
+    for (int i = 0; i < 20; ++i)
+        pacer.took(3000, 1);
     EXPECT_EQ(Window(pacer, kOneLine), WindowPacer::kLargest);
 
     std::u16string lines(600'000, u'a');
@@ -50,7 +53,8 @@ TEST(WindowPacerTest, SlowCallsGrowAWindowOnlyWithinItsLine)
 TEST(WindowPacerTest, AnOverrunShrinksTheNextWindowToAQuarterOfTheBudget)
 {
     WindowPacer pacer;
-    for (int i = 0; i < 5; ++i) pacer.took(10, 1);
+    for (int i = 0; i < 5; ++i)
+        pacer.took(10, 1);
     ASSERT_EQ(Window(pacer, kOneLine), WindowPacer::kAcrossLines);
     pacer.took(WindowPacer::kBudgetUs * 8, 1);
     EXPECT_EQ(Window(pacer, kOneLine), WindowPacer::kAcrossLines / 32);

@@ -21,7 +21,8 @@ constexpr size_t kMaxBody = 16 * 1024 * 1024;
 int BoundSocket(bool listening, int* port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -61,9 +62,12 @@ public:
         for (;;) {
             pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_, events, 0}};
             const int n = ::poll(fds, 2, timeoutMs);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || fds[0].revents) return false;
-            if (fds[1].revents & (POLLERR | POLLNVAL)) return false;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || fds[0].revents)
+                return false;
+            if (fds[1].revents & (POLLERR | POLLNVAL))
+                return false;
             return (fds[1].revents & (events | POLLHUP)) != 0;
         }
     }
@@ -73,13 +77,16 @@ public:
     {
         size_t sent = 0;
         while (sent < data.size()) {
-            if (!wait(POLLOUT)) return false;
+            if (!wait(POLLOUT))
+                return false;
             // Taken before the bytes go out, so that no client can have them
             // earlier than this time says.
             lastSent_.store(Clock::now().time_since_epoch().count());
             const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) return false;
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (n <= 0)
+                return false;
             sent += static_cast<size_t>(n);
         }
         return true;
@@ -92,7 +99,8 @@ public:
         char buffer[4096];
         while (wait(POLLIN)) {
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return;
         }
     }
 
@@ -114,12 +122,14 @@ public:
                 head = pending.substr(0, end + 4);
                 const size_t total = end + 4 + ContentLength(head);
                 while (pending.size() < total) {
-                    if (total > kMaxHead + kMaxBody || !receive(pending, buffer, sizeof buffer)) return false;
+                    if (total > kMaxHead + kMaxBody || !receive(pending, buffer, sizeof buffer))
+                        return false;
                 }
                 pending.erase(0, total);
                 return true;
             }
-            if (pending.size() > kMaxHead || !receive(pending, buffer, sizeof buffer)) return false;
+            if (pending.size() > kMaxHead || !receive(pending, buffer, sizeof buffer))
+                return false;
         }
     }
 
@@ -127,10 +137,13 @@ private:
     bool receive(std::string& pending, char* buffer, size_t size) const
     {
         for (;;) {
-            if (!wait(POLLIN)) return false;
+            if (!wait(POLLIN))
+                return false;
             const ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) return false;
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (n <= 0)
+                return false;
             pending.append(buffer, static_cast<size_t>(n));
             return true;
         }
@@ -143,7 +156,8 @@ private:
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         const std::string key = "\ncontent-length:";
         size_t at = lower.find(key);
-        if (at == std::string::npos) return 0;
+        if (at == std::string::npos)
+            return 0;
         for (at += key.size(); at < lower.size() && lower[at] == ' '; ++at) {
         }
         size_t value = 0;
@@ -162,8 +176,10 @@ std::string Head(const FaultServer::Behaviour& b, bool withLength)
     std::string head = "HTTP/1.1 " + std::to_string(b.status) + " " + Reason(b.status) + "\r\n";
     head += "Content-Type: " + b.contentType + "\r\n";
     head += b.extraHeaders;
-    if (withLength) head += "Content-Length: " + std::to_string(b.body.size()) + "\r\n";
-    else head += "Connection: close\r\n";
+    if (withLength)
+        head += "Content-Length: " + std::to_string(b.body.size()) + "\r\n";
+    else
+        head += "Connection: close\r\n";
     return head + "\r\n";
 }
 
@@ -171,10 +187,12 @@ std::string Head(const FaultServer::Behaviour& b, bool withLength)
 std::string TargetOf(const std::string& head)
 {
     const size_t start = head.find(' ');
-    if (start == std::string::npos) return {};
+    if (start == std::string::npos)
+        return {};
     const size_t end = head.find(' ', start + 1);
     const size_t lineEnd = head.find("\r\n");
-    if (end == std::string::npos || end > lineEnd) return head.substr(start + 1, lineEnd - start - 1);
+    if (end == std::string::npos || end > lineEnd)
+        return head.substr(start + 1, lineEnd - start - 1);
     return head.substr(start + 1, end - start - 1);
 }
 
@@ -235,8 +253,10 @@ FaultServer::FaultServer()
     listenFd_ = BoundSocket(true, &port_);
     refusedFd_ = BoundSocket(false, &refusedPort_);
     if (listenFd_ < 0 || refusedFd_ < 0 || ::pipe2(stopFds_, O_CLOEXEC) != 0) {
-        if (listenFd_ >= 0) ::close(listenFd_);
-        if (refusedFd_ >= 0) ::close(refusedFd_);
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        if (refusedFd_ >= 0)
+            ::close(refusedFd_);
         throw std::runtime_error("FaultServer: cannot listen on 127.0.0.1");
     }
     acceptor_ = std::thread([this] { acceptLoop(); });
@@ -248,7 +268,8 @@ FaultServer::~FaultServer()
     (void)!::write(stopFds_[1], &stop, 1);
     acceptor_.join();
     // The acceptor has ended, so the list no longer grows.
-    for (std::thread& connection : connections_) connection.join();
+    for (std::thread& connection : connections_)
+        connection.join();
     ::close(listenFd_);
     ::close(refusedFd_);
     ::close(stopFds_[0]);
@@ -261,10 +282,22 @@ void FaultServer::on(const std::string& path, Behaviour behaviour)
     behaviours_[path] = std::move(behaviour);
 }
 
-std::string FaultServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
-std::string FaultServer::url(const std::string& path) const { return "http://" + host() + path; }
-std::string FaultServer::refusedHost() const { return "127.0.0.1:" + std::to_string(refusedPort_); }
-std::string FaultServer::refusedUrl(const std::string& path) const { return "http://" + refusedHost() + path; }
+std::string FaultServer::host() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+std::string FaultServer::url(const std::string& path) const
+{
+    return "http://" + host() + path;
+}
+std::string FaultServer::refusedHost() const
+{
+    return "127.0.0.1:" + std::to_string(refusedPort_);
+}
+std::string FaultServer::refusedUrl(const std::string& path) const
+{
+    return "http://" + refusedHost() + path;
+}
 
 std::vector<std::string> FaultServer::requests() const
 {
@@ -288,7 +321,8 @@ FaultServer::Behaviour FaultServer::behaviourFor(const std::string& target) cons
     const std::string path = target.substr(0, target.find('?'));
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = behaviours_.find(path);
-    if (it != behaviours_.end()) return it->second;
+    if (it != behaviours_.end())
+        return it->second;
     return Answer("not found", "text/plain", 404);
 }
 
@@ -297,13 +331,17 @@ void FaultServer::acceptLoop()
     for (;;) {
         pollfd fds[2] = {{stopFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (fds[0].revents) return;
-        if (!(fds[1].revents & POLLIN)) continue;
+        if (fds[0].revents)
+            return;
+        if (!(fds[1].revents & POLLIN))
+            continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         std::lock_guard<std::mutex> lock(mutex_);
         connections_.emplace_back([this, fd] {
             serve(fd);
@@ -328,7 +366,8 @@ void FaultServer::serve(int fd)
         switch (b.fault) {
         case Fault::Answer: {
             const std::string answer = Head(b, true) + b.body;
-            if (!link.send(answer.substr(0, b.stallAfter))) return;
+            if (!link.send(answer.substr(0, b.stallAfter)))
+                return;
             if (b.stallAfter < answer.size()) {
                 link.hold();
                 return;
@@ -339,26 +378,28 @@ void FaultServer::serve(int fd)
             b.status = 302;
             b.extraHeaders += "Location: " + target + "\r\n";
             b.body.clear();
-            if (!link.send(Head(b, true))) return;
+            if (!link.send(Head(b, true)))
+                return;
             continue;
-        case Fault::NoAnswer:
-            link.hold();
-            return;
-        case Fault::Hangup:
-            return;
+        case Fault::NoAnswer: link.hold(); return;
+        case Fault::Hangup: return;
         case Fault::ResetMidBody:
         case Fault::CloseMidBody:
-            if (link.send(Head(b, true) + b.body.substr(0, b.cutAt)) && b.fault == Fault::ResetMidBody) Reset(fd);
+            if (link.send(Head(b, true) + b.body.substr(0, b.cutAt)) && b.fault == Fault::ResetMidBody)
+                Reset(fd);
             return;
         case Fault::StallAfterHead:
-            if (link.send(Head(b, true))) link.hold();
+            if (link.send(Head(b, true)))
+                link.hold();
             return;
         case Fault::Trickle: {
             const std::string answer = Head(b, true) + b.body;
             const size_t sent = std::min(answer.size(), b.stallAfter);
             for (size_t i = 0; i < sent; ++i) {
-                if (i > 0 && !link.pause(static_cast<int>(b.interval.count()))) return;
-                if (!link.send(answer.substr(i, 1))) return;
+                if (i > 0 && !link.pause(static_cast<int>(b.interval.count())))
+                    return;
+                if (!link.send(answer.substr(i, 1)))
+                    return;
             }
             if (sent < answer.size()) {
                 link.hold();
@@ -367,7 +408,8 @@ void FaultServer::serve(int fd)
             continue;
         }
         case Fault::Endless: {
-            if (!link.send(Head(b, false) + b.body)) return;
+            if (!link.send(Head(b, false) + b.body))
+                return;
             const std::string filler(16384, 'x');
             while (link.send(filler)) {
             }
@@ -379,7 +421,8 @@ void FaultServer::serve(int fd)
             for (int n = 0; lines.size() < b.headBytes; ++n)
                 lines += "X-Filler-" + std::to_string(n) + ": " + std::string(80, 'a') + "\r\n";
             b.extraHeaders += lines;
-            if (!link.send(Head(b, true) + b.body)) return;
+            if (!link.send(Head(b, true) + b.body))
+                return;
             continue;
         }
         }

@@ -29,27 +29,27 @@
 class FaultServer {
 public:
     enum class Fault {
-        Answer,              // a proper answer: status, headers, Content-Length, body
-        NoAnswer,            // reads the request and says nothing, holding the connection
-        Hangup,              // reads the request and closes the connection without a word
-        ResetMidBody,        // the head (full Content-Length), `cutAt` body bytes, then a TCP reset
-        CloseMidBody,        // the same, then an orderly close: the body is cut short
-        StallAfterHead,      // the head (full Content-Length), then silence, holding the connection
-        Trickle,             // the whole answer, one byte every `interval`
-        Endless,             // a head without a length, then body bytes without end
-        HugeHead,            // a head of `headBytes` bytes of header lines, then a small body
-        RedirectLoop,        // 302 to the very same target, every time
+        Answer,          // a proper answer: status, headers, Content-Length, body
+        NoAnswer,        // reads the request and says nothing, holding the connection
+        Hangup,          // reads the request and closes the connection without a word
+        ResetMidBody,    // the head (full Content-Length), `cutAt` body bytes, then a TCP reset
+        CloseMidBody,    // the same, then an orderly close: the body is cut short
+        StallAfterHead,  // the head (full Content-Length), then silence, holding the connection
+        Trickle,         // the whole answer, one byte every `interval`
+        Endless,         // a head without a length, then body bytes without end
+        HugeHead,        // a head of `headBytes` bytes of header lines, then a small body
+        RedirectLoop,    // 302 to the very same target, every time
     };
 
     struct Behaviour {
         Fault fault = Fault::Answer;
         int status = 200;
         std::string contentType = "text/html; charset=utf-8";
-        std::string extraHeaders;  // further header lines, each ending in CRLF
-        std::string body;          // the body; Endless sends it first, then filler
-        size_t cutAt = 0;          // ResetMidBody, CloseMidBody: body bytes sent before the cut
+        std::string extraHeaders;                // further header lines, each ending in CRLF
+        std::string body;                        // the body; Endless sends it first, then filler
+        size_t cutAt = 0;                        // ResetMidBody, CloseMidBody: body bytes sent before the cut
         std::chrono::milliseconds interval{20};  // Trickle: pause between bytes
-        size_t headBytes = 1 << 20;               // HugeHead: bytes of header lines
+        size_t headBytes = 1 << 20;              // HugeHead: bytes of header lines
         // Answer, Trickle: bytes of the answer (head and body counted together)
         // sent before the server falls silent, holding the connection; npos:
         // the whole answer.

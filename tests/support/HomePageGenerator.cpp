@@ -5,18 +5,18 @@
 namespace {
 
 const char* const kTitleWords[] = {
-    "流浪", "地球", "长津湖", "水门桥", "满江红", "消失的", "她", "孤注一掷", "封神",
-    "第一部", "朝歌风云", "热辣滚烫", "飞驰人生", "第二十条", "热烈", "八角笼中", "无名",
-    "深海", "中国乒乓", "绝地反击", "保你平安", "人生", "大事", "宇宙探索", "编辑部",
-    "坚如磐石", "三大队", "涉过", "愤怒的海", "年会不能停", "志愿军", "雄兵出击",
+    "流浪",   "地球",     "长津湖",   "水门桥",   "满江红",   "消失的",     "她",     "孤注一掷",
+    "封神",   "第一部",   "朝歌风云", "热辣滚烫", "飞驰人生", "第二十条",   "热烈",   "八角笼中",
+    "无名",   "深海",     "中国乒乓", "绝地反击", "保你平安", "人生",       "大事",   "宇宙探索",
+    "编辑部", "坚如磐石", "三大队",   "涉过",     "愤怒的海", "年会不能停", "志愿军", "雄兵出击",
 };
 const char* const kLatinWords[] = {
-    "The", "Wandering", "Earth", "Battle", "Lake", "Full", "River", "Red", "Lost",
-    "Creation", "Gods", "Part", "II", "Article", "20", "Hidden", "Blade", "Deep", "Sea",
+    "The",  "Wandering", "Earth", "Battle",  "Lake", "Full",   "River", "Red",  "Lost", "Creation",
+    "Gods", "Part",      "II",    "Article", "20",   "Hidden", "Blade", "Deep", "Sea",
 };
 const char* const kPeople[] = {
-    "郭帆", "吴京", "刘德华", "李雪健", "沙溢", "宁理", "王智", "张艺谋", "沈腾", "易烊千玺",
-    "雷佳音", "张译", "陈凯歌", "徐克", "林超贤", "乌尔善", "费翔", "贾玲", "韩寒", "黄渤",
+    "郭帆",   "吴京", "刘德华", "李雪健", "沙溢",   "宁理",   "王智", "张艺谋", "沈腾", "易烊千玺",
+    "雷佳音", "张译", "陈凯歌", "徐克",   "林超贤", "乌尔善", "费翔", "贾玲",   "韩寒", "黄渤",
 };
 
 constexpr size_t Count(const auto& array)
@@ -53,7 +53,7 @@ void AppendDescription(std::string& page, int film)
     page += "　地区：中国大陆</p>\r\n";
 }
 
-} // namespace
+}  // namespace
 
 std::string HomePageFilmId(int film)
 {

@@ -21,13 +21,14 @@ class LoopbackServer {
 public:
     struct Request {
         std::string method;
-        std::string target;  // as sent: path and query
+        std::string target;        // as sent: path and query
         httplib::Headers headers;  // names compare without regard to case
         std::string body;
 
         bool hasHeader(const std::string& name) const { return headers.count(name) > 0; }
         // The first value of header `name`, or empty.
-        std::string header(const std::string& name) const {
+        std::string header(const std::string& name) const
+        {
             auto it = headers.find(name);
             return it == headers.end() ? std::string() : it->second;
         }
@@ -45,7 +46,7 @@ public:
     void start();
 
     int port() const { return port_; }
-    std::string host() const;                            // "127.0.0.1:port"
+    std::string host() const;                              // "127.0.0.1:port"
     std::string url(const std::string& path = "/") const;  // scheme + "://127.0.0.1:port" + path
 
     // The requests answered so far, in order (recorded before each response is

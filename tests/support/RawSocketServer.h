@@ -28,7 +28,7 @@ public:
     RawSocketServer& operator=(const RawSocketServer&) = delete;
 
     int port() const { return port_; }
-    std::string host() const;                            // "127.0.0.1:port"
+    std::string host() const;                              // "127.0.0.1:port"
     std::string url(const std::string& path = "/") const;  // "http://127.0.0.1:port" + path
 
     // The bytes each connection sent, in the order the connections came.

@@ -34,25 +34,23 @@ const Text kFullWidthSpace = "\xA1\xA1";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeCookiesTest,
-    testing::Values(
-        MergeCase{"receivedFirstDeletedDropped", "a=1; b=2; c=3", "b=5; c=deleted; d=4",
-                  "b=5; d=4; a=1", "b=5;c=deleted;d=4"},
-        MergeCase{"bothEmpty", "", "", "", ""},
-        MergeCase{"nothingOld", "", "a=1; b=2", "a=1; b=2", "a=1;b=2"},
-        MergeCase{"nothingReceived", "a=1;b=2", "", "a=1; b=2", ""},
-        MergeCase{"firstOldOfANameKept", "a=1; a=2", "", "a=1", ""},
-        MergeCase{"receivedSameNameTwiceKept", "", "a=1; a=2", "a=1; a=2", "a=1;a=2"},
-        MergeCase{"identicalKeptOnce", "a=1", "a=1", "a=1", "a=1"},
-        MergeCase{"spacesRemoved", "k=hello world", "n = v", "n=v; k=helloworld", "n=v"},
-        MergeCase{"fullWidthSpacesRemoved", "k=a" + kFullWidthSpace + "b", "",
-                  "k=ab", ""},
-        MergeCase{"deletionMarkerCaseSensitive", "a=DELETED", "", "a=DELETED", ""},
-        MergeCase{"deletedOldDropped", "a=deleted; b=1", "", "b=1", ""},
-        MergeCase{"deletedReceivedHidesOld", "a=1", "a=deleted", "", "a=deleted"},
-        MergeCase{"itemWithoutEquals", "flag; a=1", "flag", "flag; a=1", "flag"},
-        MergeCase{"emptyItemKept", "a=1;;b=2", "", "a=1; ; b=2", ""},
-        MergeCase{"finalSeparatorAddsNothing", "a=1;", "b=2;", "b=2; a=1", "b=2;"},
-        MergeCase{"namesCaseSensitive", "A=1", "a=2", "a=2; A=1", "a=2"}),
+    testing::Values(MergeCase{"receivedFirstDeletedDropped", "a=1; b=2; c=3", "b=5; c=deleted; d=4", "b=5; d=4; a=1",
+                              "b=5;c=deleted;d=4"},
+                    MergeCase{"bothEmpty", "", "", "", ""},
+                    MergeCase{"nothingOld", "", "a=1; b=2", "a=1; b=2", "a=1;b=2"},
+                    MergeCase{"nothingReceived", "a=1;b=2", "", "a=1; b=2", ""},
+                    MergeCase{"firstOldOfANameKept", "a=1; a=2", "", "a=1", ""},
+                    MergeCase{"receivedSameNameTwiceKept", "", "a=1; a=2", "a=1; a=2", "a=1;a=2"},
+                    MergeCase{"identicalKeptOnce", "a=1", "a=1", "a=1", "a=1"},
+                    MergeCase{"spacesRemoved", "k=hello world", "n = v", "n=v; k=helloworld", "n=v"},
+                    MergeCase{"fullWidthSpacesRemoved", "k=a" + kFullWidthSpace + "b", "", "k=ab", ""},
+                    MergeCase{"deletionMarkerCaseSensitive", "a=DELETED", "", "a=DELETED", ""},
+                    MergeCase{"deletedOldDropped", "a=deleted; b=1", "", "b=1", ""},
+                    MergeCase{"deletedReceivedHidesOld", "a=1", "a=deleted", "", "a=deleted"},
+                    MergeCase{"itemWithoutEquals", "flag; a=1", "flag", "flag; a=1", "flag"},
+                    MergeCase{"emptyItemKept", "a=1;;b=2", "", "a=1; ; b=2", ""},
+                    MergeCase{"finalSeparatorAddsNothing", "a=1;", "b=2;", "b=2; a=1", "b=2;"},
+                    MergeCase{"namesCaseSensitive", "A=1", "a=2", "a=2; A=1", "a=2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeCookies, KeepsDoubleByteCharactersWhole)
@@ -96,4 +94,4 @@ TEST(IndexOfText, FindsTheFirstEqualItem)
     EXPECT_EQ(IndexOfText({}, ""), -1);
 }
 
-} // namespace
+}  // namespace

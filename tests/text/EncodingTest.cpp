@@ -60,38 +60,48 @@ TEST_P(Utf8ToAnsiTest, DecodesPageBodies)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToAnsiTest,
     testing::Values(
-        DecodeCase{"empty", "", ""},
-        DecodeCase{"chinese", "\xE4\xB8\xAD", "\xD6\xD0"},
-        DecodeCase{"ascii", "<a href=\"/x\">\r\n", "<a href=\"/x\">\r\n"},
-        DecodeCase{"euro", "\xE2\x82\xAC", "\x80"},
-        DecodeCase{"bestFitYen", "\xC2\xA5", "\xA3\xA4"},
-        DecodeCase{"bestFitEAcute", "\xC3\x89", "\xA8\xA6"},
+        DecodeCase{"empty", "", ""}, DecodeCase{"chinese", "\xE4\xB8\xAD", "\xD6\xD0"},
+        DecodeCase{"ascii", "<a href=\"/x\">\r\n", "<a href=\"/x\">\r\n"}, DecodeCase{"euro", "\xE2\x82\xAC", "\x80"},
+        DecodeCase{"bestFitYen", "\xC2\xA5", "\xA3\xA4"}, DecodeCase{"bestFitEAcute", "\xC3\x89", "\xA8\xA6"},
         DecodeCase{"unmappableThai", "a\xE0\xB8\x81z", "a?z"},
-        DecodeCase{"zeroWidthSpace", "a\xE2\x80\x8B" "b", "a?b"},
-        DecodeCase{"byteOrderMark", "\xEF\xBB\xBF" "a", "?a"},
-        DecodeCase{"controlByteLookalike", "\xEF\xBF\xA9", "?"},
-        DecodeCase{"beyondBmp", "\xF0\x9F\x98\x80!", "?!"},
-        DecodeCase{"strayContinuation", "\x80" "a", "?a"},
-        DecodeCase{"invalidByte", "\xFF\xFE", "??"},
-        DecodeCase{"truncatedAtEnd", "a\xE4\xB8", "a?"},
-        DecodeCase{"truncatedBeforeAscii", "\xE4\xB8<", "?<"},
-        DecodeCase{"overlong", "\xC0\xAF", "??"},
-        DecodeCase{"encodedSurrogate", "\xED\xA0\x80", "???"},
-        DecodeCase{"beyondUnicode", "\xF4\x90\x80\x80", "????"},
-        DecodeCase{"zeroByteEnds", Bytes("ab\0cd", 5), "ab"},
-        DecodeCase{"zeroByteFirst", Bytes("\0ab", 3), ""},
-        DecodeCase{"longAsciiThenChinese", "0123456789abcdefghij\xE4\xB8\xAD",
-                   "0123456789abcdefghij\xD6\xD0"}),
+        DecodeCase{"zeroWidthSpace",
+                   "a\xE2\x80\x8B"
+                   "b",
+                   "a?b"},
+        DecodeCase{"byteOrderMark",
+                   "\xEF\xBB\xBF"
+                   "a",
+                   "?a"},
+        DecodeCase{"controlByteLookalike", "\xEF\xBF\xA9", "?"}, DecodeCase{"beyondBmp", "\xF0\x9F\x98\x80!", "?!"},
+        DecodeCase{"strayContinuation",
+                   "\x80"
+                   "a",
+                   "?a"},
+        DecodeCase{"invalidByte", "\xFF\xFE", "??"}, DecodeCase{"truncatedAtEnd", "a\xE4\xB8", "a?"},
+        DecodeCase{"truncatedBeforeAscii", "\xE4\xB8<", "?<"}, DecodeCase{"overlong", "\xC0\xAF", "??"},
+        DecodeCase{"encodedSurrogate", "\xED\xA0\x80", "???"}, DecodeCase{"beyondUnicode", "\xF4\x90\x80\x80", "????"},
+        DecodeCase{"zeroByteEnds", Bytes("ab\0cd", 5), "ab"}, DecodeCase{"zeroByteFirst", Bytes("\0ab", 3), ""},
+        DecodeCase{"longAsciiThenChinese", "0123456789abcdefghij\xE4\xB8\xAD", "0123456789abcdefghij\xD6\xD0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The page decoder replaces each maximal malformed subsequence as ICU does.
 TEST(Utf8ToAnsi, ReplacesMalformedInputLikeTheConverter)
 {
     const Bytes samples[] = {
-        "\xC2",         "\xC2\xC2\xA9",     "\xE0\x80\x80",     "\xE0\xA0",
-        "\xED\x9F\xBF", "\xED\xBF\xBF",     "\xF0\x80\x80\x80", "\xF0\x90\x80",
-        "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF5\x80\x80\x80", "\xE4\xB8\xE4\xB8\xAD",
-        "\xF1\x80\xE4\xB8\xAD", "\xC1\xBF",
+        "\xC2",
+        "\xC2\xC2\xA9",
+        "\xE0\x80\x80",
+        "\xE0\xA0",
+        "\xED\x9F\xBF",
+        "\xED\xBF\xBF",
+        "\xF0\x80\x80\x80",
+        "\xF0\x90\x80",
+        "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xF5\x80\x80\x80",
+        "\xE4\xB8\xE4\xB8\xAD",
+        "\xF1\x80\xE4\xB8\xAD",
+        "\xC1\xBF",
     };
     for (const Bytes& sample : samples) {
         const Bytes framed = "a" + sample + "z";
@@ -236,29 +246,27 @@ TEST_P(UrlEncodeTest, PercentEncodes)
     EXPECT_EQ(UrlEncode(c.text, c.keepUnreserved, c.toUtf8), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UrlEncodeTest,
-    testing::Values(
-        UrlEncodeCase{"reservedAscii", "a b-c.d/e_f~", true, true, "a%20b-c.d%2Fe%5Ff%7E"},
-        UrlEncodeCase{"chineseAsUtf8", "\xD6\xD0", true, true, "%E4%B8%AD"},
-        UrlEncodeCase{"chineseAsGbk", "\xD6\xD0", true, false, "%D6%D0"},
-        UrlEncodeCase{"everyByte", "ab", false, false, "%61%62"},
-        UrlEncodeCase{"twoDigitHex", "\n", true, true, "%0A"},
-        UrlEncodeCase{"digitsKept", "Az09", true, true, "Az09"},
-        UrlEncodeCase{"plusEncoded", "a+b", true, true, "a%2Bb"},
-        UrlEncodeCase{"euroAsUtf8", "\x80", true, true, "%E2%82%AC"},
-        UrlEncodeCase{"empty", "", true, true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UrlEncodeTest,
+                         testing::Values(UrlEncodeCase{"reservedAscii", "a b-c.d/e_f~", true, true,
+                                                       "a%20b-c.d%2Fe%5Ff%7E"},
+                                         UrlEncodeCase{"chineseAsUtf8", "\xD6\xD0", true, true, "%E4%B8%AD"},
+                                         UrlEncodeCase{"chineseAsGbk", "\xD6\xD0", true, false, "%D6%D0"},
+                                         UrlEncodeCase{"everyByte", "ab", false, false, "%61%62"},
+                                         UrlEncodeCase{"twoDigitHex", "\n", true, true, "%0A"},
+                                         UrlEncodeCase{"digitsKept", "Az09", true, true, "Az09"},
+                                         UrlEncodeCase{"plusEncoded", "a+b", true, true, "a%2Bb"},
+                                         UrlEncodeCase{"euroAsUtf8", "\x80", true, true, "%E2%82%AC"},
+                                         UrlEncodeCase{"empty", "", true, true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplaceMany, StripsHighlightingTagsIgnoringCase)
 {
     const Text title = "<B>" + G("中文") + "</B><i>x</I></a>";
-    EXPECT_EQ(ReplaceMany(title, kReplaceAll, 0, false, "<b>", "", "<i>", "", "</i>", "", "</a>", "",
-                          "</b>", ""),
+    EXPECT_EQ(ReplaceMany(title, kReplaceAll, 0, false, "<b>", "", "<i>", "", "</i>", "", "</a>", "", "</b>", ""),
               G("中文") + "x");
-    EXPECT_EQ(ReplaceMany("<FONT color='red'>a</font>b", kReplaceAll, 0, false, "</font>", "",
-                          "<font color='red'>", ""),
-              "ab");
+    EXPECT_EQ(
+        ReplaceMany("<FONT color='red'>a</font>b", kReplaceAll, 0, false, "</font>", "", "<font color='red'>", ""),
+        "ab");
 }
 
 TEST(ReplaceMany, AppliesPairsInOrderWithoutRescanning)
@@ -292,7 +300,9 @@ TEST(ReplaceMany, CountOfZeroOrLessReplacesEveryOccurrence)
 TEST(ReplaceMany, LeavesDoubleByteCharactersWhole)
 {
     // 丂 is 81 40 and 丄 is 81 41: neither trail byte is "@" or "a" of its own.
-    EXPECT_EQ(ReplaceMany("\x81\x40@\x81\x41" "a", kReplaceAll, 0, false, "@", "", "a", ""),
+    EXPECT_EQ(ReplaceMany("\x81\x40@\x81\x41"
+                          "a",
+                          kReplaceAll, 0, false, "@", "", "a", ""),
               "\x81\x40\x81\x41");
 }
 
@@ -306,8 +316,8 @@ TEST(Encodings, ConvertOnSeveralThreadsAtOnce)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
-                if (Utf8ToAnsi(utf8) != expected || Utf8ToGbk(utf8) != expected ||
-                    GbkToUtf8(expected) != utf8 || IcuUtf16ToGbk(u"中") != "\xD6\xD0")
+                if (Utf8ToAnsi(utf8) != expected || Utf8ToGbk(utf8) != expected || GbkToUtf8(expected) != utf8 ||
+                    IcuUtf16ToGbk(u"中") != "\xD6\xD0")
                     ++failures[size_t(t)];
             }
         });
@@ -317,4 +327,4 @@ TEST(Encodings, ConvertOnSeveralThreadsAtOnce)
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
-} // namespace
+}  // namespace

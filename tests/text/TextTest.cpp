@@ -1,5 +1,5 @@
-#include "text/Encodings.h"
 #include "text/Text.h"
+#include "text/Encodings.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +56,19 @@ TEST_P(TextFindTest, FindsOnCharacterBoundaries)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFindTest,
-    testing::Values(
-        FindCase{"first", "abcabc", "bc", 1, false, 2},
-        FindCase{"fromStart", "abcabc", "bc", 3, false, 5},
-        FindCase{"startOnMatch", "abcabc", "bc", 5, false, 5},
-        FindCase{"missing", "abc", "x", 1, false, -1},
-        FindCase{"emptyNeverFound", "abc", "", 1, false, -1},
-        FindCase{"emptySource", "", "a", 1, false, -1},
-        FindCase{"startPastEnd", "abc", "c", 4, false, -1},
-        FindCase{"startBelowOne", "abc", "a", 0, false, 1},
-        FindCase{"caseSensitive", "ABC", "b", 1, false, -1},
-        FindCase{"ignoreCase", "ABC", "b", 1, true, 2},
-        FindCase{"trailByteIsNotAt", kTrailAt + "@", "@", 1, false, 3},
-        FindCase{"trailByteOnly", "x" + kTrailAt, "@", 1, false, -1},
-        FindCase{"trailByteNotFolded", kTrailA, "a", 1, true, -1},
-        FindCase{"doubleByteNotFolded", "\x81\x61", kTrailA, 1, true, -1},
-        FindCase{"chineseAfterChinese", G("中文中文"), G("文"), 1, false, 3},
-        FindCase{"notAcrossCharacters", "\xD6\xD0\xCE\xC4", "\xD0\xCE", 1, false, -1},
-        FindCase{"quoteAfterEuro", "\x80\"", "\"", 1, false, 2}),
+    testing::Values(FindCase{"first", "abcabc", "bc", 1, false, 2}, FindCase{"fromStart", "abcabc", "bc", 3, false, 5},
+                    FindCase{"startOnMatch", "abcabc", "bc", 5, false, 5},
+                    FindCase{"missing", "abc", "x", 1, false, -1}, FindCase{"emptyNeverFound", "abc", "", 1, false, -1},
+                    FindCase{"emptySource", "", "a", 1, false, -1}, FindCase{"startPastEnd", "abc", "c", 4, false, -1},
+                    FindCase{"startBelowOne", "abc", "a", 0, false, 1},
+                    FindCase{"caseSensitive", "ABC", "b", 1, false, -1}, FindCase{"ignoreCase", "ABC", "b", 1, true, 2},
+                    FindCase{"trailByteIsNotAt", kTrailAt + "@", "@", 1, false, 3},
+                    FindCase{"trailByteOnly", "x" + kTrailAt, "@", 1, false, -1},
+                    FindCase{"trailByteNotFolded", kTrailA, "a", 1, true, -1},
+                    FindCase{"doubleByteNotFolded", "\x81\x61", kTrailA, 1, true, -1},
+                    FindCase{"chineseAfterChinese", G("中文中文"), G("文"), 1, false, 3},
+                    FindCase{"notAcrossCharacters", "\xD6\xD0\xCE\xC4", "\xD0\xCE", 1, false, -1},
+                    FindCase{"quoteAfterEuro", "\x80\"", "\"", 1, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplaceCase {
@@ -98,17 +93,16 @@ TEST_P(TextReplaceTest, ReplacesWholeCharactersOnly)
     EXPECT_EQ(TextReplace(c.source, c.find, c.replacement, c.ignoreCase), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextReplaceTest,
-    testing::Values(
-        ReplaceCase{"every", "a-b-c", "-", "+", false, "a+b+c"},
-        ReplaceCase{"noRescan", "aa", "a", "aa", false, "aaaa"},
-        ReplaceCase{"emptyFind", "abc", "", "x", false, "abc"},
-        ReplaceCase{"ignoreCase", "<B>x</b>", "<b>", "", true, "x</b>"},
-        ReplaceCase{"caseSensitive", "<B>x<b>", "<b>", "", false, "<B>x"},
-        ReplaceCase{"trailByteKept", kTrailAt + "@", "@", "#", false, kTrailAt + "#"},
-        ReplaceCase{"chinese", G("中文与中文"), G("中文"), "x", false, "x" + G("与") + "x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextReplaceTest,
+                         testing::Values(ReplaceCase{"every", "a-b-c", "-", "+", false, "a+b+c"},
+                                         ReplaceCase{"noRescan", "aa", "a", "aa", false, "aaaa"},
+                                         ReplaceCase{"emptyFind", "abc", "", "x", false, "abc"},
+                                         ReplaceCase{"ignoreCase", "<B>x</b>", "<b>", "", true, "x</b>"},
+                                         ReplaceCase{"caseSensitive", "<B>x<b>", "<b>", "", false, "<B>x"},
+                                         ReplaceCase{"trailByteKept", kTrailAt + "@", "@", "#", false, kTrailAt + "#"},
+                                         ReplaceCase{"chinese", G("中文与中文"), G("中文"), "x", false,
+                                                     "x" + G("与") + "x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SplitCase {
     const char* name;
@@ -132,17 +126,14 @@ TEST_P(TextSplitTest, KeepsInnerEmptyPiecesDropsFinalOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextSplitTest,
-    testing::Values(
-        SplitCase{"plain", "a;b;c", ";", {"a", "b", "c"}},
-        SplitCase{"innerEmpty", "a;;b", ";", {"a", "", "b"}},
-        SplitCase{"leadingEmpty", ";a", ";", {"", "a"}},
-        SplitCase{"finalSeparator", "a;b;", ";", {"a", "b"}},
-        SplitCase{"onlySeparator", ";", ";", {""}},
-        SplitCase{"empty", "", ";", {}},
-        SplitCase{"noSeparator", "abc", ";", {"abc"}},
-        SplitCase{"emptySeparator", "abc", "", {"abc"}},
-        SplitCase{"crlf", "a\r\nb\r\n", "\r\n", {"a", "b"}},
-        SplitCase{"trailByteNotSplit", "x" + kTrailAt + "y@z", "@", {"x" + kTrailAt + "y", "z"}}),
+    testing::Values(SplitCase{"plain", "a;b;c", ";", {"a", "b", "c"}},
+                    SplitCase{"innerEmpty", "a;;b", ";", {"a", "", "b"}},
+                    SplitCase{"leadingEmpty", ";a", ";", {"", "a"}},
+                    SplitCase{"finalSeparator", "a;b;", ";", {"a", "b"}}, SplitCase{"onlySeparator", ";", ";", {""}},
+                    SplitCase{"empty", "", ";", {}}, SplitCase{"noSeparator", "abc", ";", {"abc"}},
+                    SplitCase{"emptySeparator", "abc", "", {"abc"}},
+                    SplitCase{"crlf", "a\r\nb\r\n", "\r\n", {"a", "b"}},
+                    SplitCase{"trailByteNotSplit", "x" + kTrailAt + "y@z", "@", {"x" + kTrailAt + "y", "z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextTrim, RemovesAsciiAndFullWidthSpacesOnly)
@@ -222,21 +213,19 @@ TEST_P(UrlSplitTest, SplitsHostPortAndPath)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrlSplitTest,
-    testing::Values(
-        UrlCase{"upperCaseHttps", "HTTPS://Example/a", "example", "example", 443, "/a"},
-        UrlCase{"portAndQuery", "http://host:8080/list?page=2", "host", "host:8080", 8080,
-                "/list?page=2"},
-        UrlCase{"noPath", "http://host", "host", "host", 80, "/"},
-        UrlCase{"httpsNoPath", "https://host", "host", "host", 443, "/"},
-        UrlCase{"httpsPort", "https://h:8443/p", "h", "h:8443", 8443, "/p"},
-        UrlCase{"strayQuote", "\"http://img.host/p.jpg", "img.host", "img.host", 80, "/p.jpg"},
-        UrlCase{"queryAfterHost", "http://host?q=1", "host?q=1", "host?q=1", 80, "/"},
-        UrlCase{"noScheme", "www.site.com/x/y", "www.site.com", "www.site.com", 80, "/x/y"},
-        UrlCase{"pathCaseKept", "http://Host/Path/A.HTML", "host", "host", 80, "/Path/A.HTML"},
-        UrlCase{"hostInsideScheme", "http://t/p.jpg", "t", "t", 80, "/p.jpg"},
-        UrlCase{"loopback", "http://127.0.0.1:39001/s.php?q=a", "127.0.0.1", "127.0.0.1:39001",
-                39001, "/s.php?q=a"},
-        UrlCase{"empty", "", "", "", 80, "/"}),
+    testing::Values(UrlCase{"upperCaseHttps", "HTTPS://Example/a", "example", "example", 443, "/a"},
+                    UrlCase{"portAndQuery", "http://host:8080/list?page=2", "host", "host:8080", 8080, "/list?page=2"},
+                    UrlCase{"noPath", "http://host", "host", "host", 80, "/"},
+                    UrlCase{"httpsNoPath", "https://host", "host", "host", 443, "/"},
+                    UrlCase{"httpsPort", "https://h:8443/p", "h", "h:8443", 8443, "/p"},
+                    UrlCase{"strayQuote", "\"http://img.host/p.jpg", "img.host", "img.host", 80, "/p.jpg"},
+                    UrlCase{"queryAfterHost", "http://host?q=1", "host?q=1", "host?q=1", 80, "/"},
+                    UrlCase{"noScheme", "www.site.com/x/y", "www.site.com", "www.site.com", 80, "/x/y"},
+                    UrlCase{"pathCaseKept", "http://Host/Path/A.HTML", "host", "host", 80, "/Path/A.HTML"},
+                    UrlCase{"hostInsideScheme", "http://t/p.jpg", "t", "t", 80, "/p.jpg"},
+                    UrlCase{"loopback", "http://127.0.0.1:39001/s.php?q=a", "127.0.0.1", "127.0.0.1:39001", 39001,
+                            "/s.php?q=a"},
+                    UrlCase{"empty", "", "", "", 80, "/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UrlPath, KeepsGbkPath)
@@ -244,4 +233,4 @@ TEST(UrlPath, KeepsGbkPath)
     EXPECT_EQ(UrlPath("http://host/" + G("搜索") + "?q=" + G("中")), "/" + G("搜索") + "?q=" + G("中"));
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
 #include "app/lists/FilmRows.h"
 
-#include "app/windows/MainWindow.h"
 #include "app/lists/ReportList.h"
+#include "app/windows/MainWindow.h"
 
 #include <algorithm>
 

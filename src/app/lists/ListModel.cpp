@@ -21,7 +21,7 @@ QString Shown(std::string_view text)
     return ListModel::Shortened(ToQString(Text(text.substr(0, kShownBytes))));
 }
 
-} // namespace
+}  // namespace
 
 ListModel::ListModel(const QStringList& headers, QObject* parent) : QAbstractTableModel(parent), headers_(headers) {}
 
@@ -71,7 +71,9 @@ void ListModel::pack(Row& row, const std::vector<Text>& cells, int numberColumn)
 {
     const size_t columns = static_cast<size_t>(headers_.size());
     const size_t given = std::min(cells.size(), columns);
-    const auto stored = [&](size_t column) { return column < given && static_cast<int>(column) != numberColumn; };
+    const auto stored = [&](size_t column) {
+        return column < given && static_cast<int>(column) != numberColumn;
+    };
     constexpr size_t kMost = std::numeric_limits<uint32_t>::max();
     size_t total = 0;
     for (size_t column = 0; column < columns; ++column) {
@@ -105,9 +107,9 @@ void ListModel::workOutTitle(Row& row) const
     std::vector<TitleRun> runs = TitleRuns(title);
     // Most titles carry no markup: one unformatted run of the whole text,
     // which the view draws from the text it shows.
-    const bool plain = runs.empty() ? title.empty()
-                                    : runs.size() == 1 && runs[0].format == QTextCharFormat() &&
-                                          runs[0].text == ToQString(title);
+    const bool plain =
+        runs.empty() ? title.empty()
+                     : runs.size() == 1 && runs[0].format == QTextCharFormat() && runs[0].text == ToQString(title);
     if (!plain)
         row.titleRuns = std::make_unique<std::vector<TitleRun>>(std::move(runs));
 }
@@ -218,8 +220,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             tip = ToQString(Text(storedText(r, column))).trimmed();
         return tip.isEmpty() ? QVariant() : QVariant(Shortened(tip));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -5,11 +5,11 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QHelpEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
@@ -41,7 +41,8 @@ public:
         const QString shown = cell.text;
         cell.text.clear();  // the background, selection and focus; the text follows
         const QWidget* widget = cell.widget;
-        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
         if (const std::vector<TitleRun>* runs = list_->rows().titleRuns(list_->modelRow(index)))
             DrawTitleRuns(painter, cell, *runs);
         else if (!shown.isEmpty())

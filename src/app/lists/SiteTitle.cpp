@@ -32,17 +32,42 @@ Tag TagNamed(QStringView name)
         Tag tag;
     };
     static constexpr Named kTags[] = {
-        {"b", Tag::B}, {"strong", Tag::Strong}, {"i", Tag::I}, {"em", Tag::Em},
-        {"u", Tag::U}, {"s", Tag::S}, {"font", Tag::Font}, {"span", Tag::Span},
-        {"style", Tag::Hidden}, {"script", Tag::Hidden}, {"title", Tag::Hidden},
+        {"b", Tag::B},
+        {"strong", Tag::Strong},
+        {"i", Tag::I},
+        {"em", Tag::Em},
+        {"u", Tag::U},
+        {"s", Tag::S},
+        {"font", Tag::Font},
+        {"span", Tag::Span},
+        {"style", Tag::Hidden},
+        {"script", Tag::Hidden},
+        {"title", Tag::Hidden},
         // Line breaks and blocks: a space between what they part.
-        {"br", Tag::Break}, {"p", Tag::Break}, {"div", Tag::Break}, {"pre", Tag::Break},
-        {"blockquote", Tag::Break}, {"center", Tag::Break}, {"hr", Tag::Break},
-        {"h1", Tag::Break}, {"h2", Tag::Break}, {"h3", Tag::Break},
-        {"h4", Tag::Break}, {"h5", Tag::Break}, {"h6", Tag::Break},
-        {"table", Tag::Break}, {"caption", Tag::Break}, {"tr", Tag::Break}, {"td", Tag::Break}, {"th", Tag::Break},
-        {"ul", Tag::Break}, {"ol", Tag::Break}, {"li", Tag::Break},
-        {"dl", Tag::Break}, {"dt", Tag::Break}, {"dd", Tag::Break},
+        {"br", Tag::Break},
+        {"p", Tag::Break},
+        {"div", Tag::Break},
+        {"pre", Tag::Break},
+        {"blockquote", Tag::Break},
+        {"center", Tag::Break},
+        {"hr", Tag::Break},
+        {"h1", Tag::Break},
+        {"h2", Tag::Break},
+        {"h3", Tag::Break},
+        {"h4", Tag::Break},
+        {"h5", Tag::Break},
+        {"h6", Tag::Break},
+        {"table", Tag::Break},
+        {"caption", Tag::Break},
+        {"tr", Tag::Break},
+        {"td", Tag::Break},
+        {"th", Tag::Break},
+        {"ul", Tag::Break},
+        {"ol", Tag::Break},
+        {"li", Tag::Break},
+        {"dl", Tag::Break},
+        {"dt", Tag::Break},
+        {"dd", Tag::Break},
     };
     for (const Named& n : kTags) {
         if (name.compare(QLatin1StringView(n.name), Qt::CaseInsensitive) == 0)
@@ -185,10 +210,10 @@ struct NamedEntity {
 // The entities a site writes into titles, as PlainTitle knows them; "nbsp"
 // reads as a plain space.
 constexpr NamedEntity kNamedEntities[] = {
-    {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", u' '},
-    {"middot", u'\u00B7'}, {"times", u'\u00D7'}, {"hellip", u'\u2026'}, {"mdash", u'\u2014'},
-    {"ndash", u'\u2013'}, {"ldquo", u'\u201C'}, {"rdquo", u'\u201D'}, {"lsquo", u'\u2018'},
-    {"rsquo", u'\u2019'}, {"copy", u'\u00A9'}, {"reg", u'\u00AE'}, {"trade", u'\u2122'}, {"deg", u'\u00B0'},
+    {"amp", u'&'},        {"lt", u'<'},          {"gt", u'>'},         {"quot", u'"'},        {"apos", u'\''},
+    {"nbsp", u' '},       {"middot", u'\u00B7'}, {"times", u'\u00D7'}, {"hellip", u'\u2026'}, {"mdash", u'\u2014'},
+    {"ndash", u'\u2013'}, {"ldquo", u'\u201C'},  {"rdquo", u'\u201D'}, {"lsquo", u'\u2018'},  {"rsquo", u'\u2019'},
+    {"copy", u'\u00A9'},  {"reg", u'\u00AE'},    {"trade", u'\u2122'}, {"deg", u'\u00B0'},
 };
 
 // The entity that starts at `at` (an "&"): its length through ";" and its
@@ -317,11 +342,8 @@ void ApplyTag(QStringView s, qsizetype start, qsizetype end, std::vector<OpenEle
     const bool selfClosing = attributes.endsWith(u'/');
 
     switch (tag) {
-    case Tag::Other:
-        return;
-    case Tag::Break:
-        out.breakHere();
-        return;
+    case Tag::Other: return;
+    case Tag::Break: out.breakHere(); return;
     case Tag::Hidden:
         if (!closing && !selfClosing) {
             // Skip to the element's closing tag; without one, the rest is hidden.
@@ -332,8 +354,7 @@ void ApplyTag(QStringView s, qsizetype start, qsizetype end, std::vector<OpenEle
             next = stop;
         }
         return;
-    default:
-        break;
+    default: break;
     }
 
     if (closing) {
@@ -353,21 +374,12 @@ void ApplyTag(QStringView s, qsizetype start, qsizetype end, std::vector<OpenEle
     QTextCharFormat format = open.empty() ? QTextCharFormat() : open.back().format;
     switch (tag) {
     case Tag::B:
-    case Tag::Strong:
-        format.setFontWeight(QFont::Bold);
-        break;
+    case Tag::Strong: format.setFontWeight(QFont::Bold); break;
     case Tag::I:
-    case Tag::Em:
-        format.setFontItalic(true);
-        break;
-    case Tag::U:
-        format.setFontUnderline(true);
-        break;
-    case Tag::S:
-        format.setFontStrikeOut(true);
-        break;
-    default:
-        break;
+    case Tag::Em: format.setFontItalic(true); break;
+    case Tag::U: format.setFontUnderline(true); break;
+    case Tag::S: format.setFontStrikeOut(true); break;
+    default: break;
     }
     QColor colour;
     if (tag == Tag::Font) {
@@ -414,7 +426,7 @@ void TrimRuns(std::vector<TitleRun>& runs)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool CarriesMarkup(const Text& siteTitle)
 {
@@ -483,13 +495,14 @@ void DrawTitleRuns(QPainter* painter, const QStyleOptionViewItem& option, const 
     const QStyle* style = widget ? widget->style() : QApplication::style();
     // The same text area and margin as the view's own text.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
+    const QRect area =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
     if (area.width() <= 0 || runs.empty())
         return;
 
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (option.state & QStyle::State_Active) ? QPalette::Normal
-                                                                                : QPalette::Inactive;
+                                                                               : QPalette::Inactive;
     const bool selected = option.state & QStyle::State_Selected;
     const QColor textColor = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
 

@@ -1,10 +1,10 @@
 #include "app/runs/FilmDetailRun.h"
 
-#include "app/windows/DetailWindow.h"
 #include "app/GbkQt.h"
 #include "app/lists/RowHeightHook.h"
-#include "app/startup/Velmora.h"
 #include "app/runs/WindowRun.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
 #include "catalogue/FilmDetailLoader.h"
 
 #include <QImage>
@@ -99,15 +99,13 @@ private:
     std::unique_ptr<PosterCache> cache_;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<ListColumn> TorrentListLayout()
 {
     return {
-        {"序号", 0},
-        {"提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰", 544},
-        {"下载地址段", 0},
-        {"id", 0},
+        {"序号", 0},       {"提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰", 544},
+        {"下载地址段", 0}, {"id", 0},
         {"uhash", 0},
     };
 }

@@ -1,10 +1,10 @@
 #include "app/runs/HomeListRun.h"
 
-#include "app/lists/FilmRows.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
+#include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/WindowRun.h"
+#include "app/windows/MainWindow.h"
 #include "catalogue/HomeListLoader.h"
 #include "catalogue/SiteConfig.h"
 
@@ -65,7 +65,7 @@ private:
     std::optional<RunContext> runs_[2];
 };
 
-} // namespace
+}  // namespace
 
 HomeListRun::HomeListRun(MainWindow* window)
     : QObject(window), window_(window), runs_{new WindowRun(this), new WindowRun(this)}

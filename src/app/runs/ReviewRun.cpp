@@ -2,8 +2,8 @@
 
 #include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
-#include "app/windows/ReviewWindow.h"
 #include "app/runs/WindowRun.h"
+#include "app/windows/ReviewWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "companions/ReviewLoader.h"
 
@@ -41,7 +41,7 @@ private:
     ReviewWindow* window_;  // touched only in steps, which run while the window exists
 };
 
-} // namespace
+}  // namespace
 
 ReviewRun::ReviewRun(ReviewWindow* window) : QObject(window), window_(window), run_(new WindowRun(this)) {}
 

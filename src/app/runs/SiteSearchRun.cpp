@@ -1,11 +1,11 @@
 #include "app/runs/SiteSearchRun.h"
 
-#include "app/lists/FilmRows.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
-#include "app/windows/NoticeWindow.h"
+#include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/WindowRun.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/SiteSearch.h"
 
@@ -84,7 +84,7 @@ private:
     Text text_;
 };
 
-} // namespace
+}  // namespace
 
 SiteSearchRun::SiteSearchRun(MainWindow* window) : QObject(window), window_(window), run_(new WindowRun(this))
 {

@@ -1,11 +1,11 @@
 #include "app/runs/SubtitleDownloadRun.h"
 
 #include "app/GbkQt.h"
-#include "app/windows/NoticeWindow.h"
 #include "app/lists/ReportList.h"
+#include "app/runs/WindowRun.h"
+#include "app/windows/NoticeWindow.h"
 #include "app/windows/SaveFileDialog.h"
 #include "app/windows/SubtitleWindow.h"
-#include "app/runs/WindowRun.h"
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
@@ -56,14 +56,9 @@ void SubtitleDownloadRun::start()
 void SubtitleDownloadRun::ended()
 {
     switch (step_) {
-    case Step::Idle:
-        break;
-    case Step::Page:
-        pageEnded();
-        break;
-    case Step::Archive:
-        archiveEnded();
-        break;
+    case Step::Idle: break;
+    case Step::Page: pageEnded(); break;
+    case Step::Archive: archiveEnded(); break;
     case Step::Write:
         finish();
         if (!written_)
@@ -126,11 +121,11 @@ void SubtitleDownloadRun::archiveEnded()
     }
     step_ = Step::Write;
     written_ = false;
-    run_->start([this, file = QFile::encodeName(target).toStdString(), archive = std::move(archive_)](
-                    const RunContext& run) {
-        const bool written = SaveFileWhole(file, archive);
-        run.post([this, written] { written_ = written; });
-    });
+    run_->start(
+        [this, file = QFile::encodeName(target).toStdString(), archive = std::move(archive_)](const RunContext& run) {
+            const bool written = SaveFileWhole(file, archive);
+            run.post([this, written] { written_ = written; });
+        });
     archive_.clear();
 }
 

@@ -1,10 +1,10 @@
 #include "app/runs/SubtitleSearchRun.h"
 
 #include "app/GbkQt.h"
-#include "app/windows/NoticeWindow.h"
 #include "app/lists/ReportList.h"
-#include "app/windows/SubtitleWindow.h"
 #include "app/runs/WindowRun.h"
+#include "app/windows/NoticeWindow.h"
+#include "app/windows/SubtitleWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "companions/SubtitleSearch.h"
 
@@ -65,7 +65,7 @@ private:
     std::optional<QString>* nothingFound_;
 };
 
-} // namespace
+}  // namespace
 
 SubtitleSearchRun::SubtitleSearchRun(SubtitleWindow* window)
     : QObject(window), window_(window), run_(new WindowRun(this))

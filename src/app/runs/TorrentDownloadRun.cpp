@@ -1,15 +1,15 @@
 #include "app/runs/TorrentDownloadRun.h"
 
-#include "app/windows/DetailWindow.h"
-#include "app/runs/FilmDetailRun.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
-#include "app/windows/NoticeWindow.h"
 #include "app/lists/ReportList.h"
-#include "app/windows/SaveFileDialog.h"
+#include "app/runs/FilmDetailRun.h"
+#include "app/runs/WindowRun.h"
 #include "app/startup/SettingsFile.h"
 #include "app/startup/Velmora.h"
-#include "app/runs/WindowRun.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/NoticeWindow.h"
+#include "app/windows/SaveFileDialog.h"
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
@@ -27,7 +27,7 @@ Text SelectedFilmTitle()
     return main ? main->selectedFilm().value_or(FilmRow()).title : Text();
 }
 
-} // namespace
+}  // namespace
 
 TorrentDownloadRun::TorrentDownloadRun(DetailWindow* window)
     : QObject(window), window_(window), run_(new WindowRun(this))
@@ -89,14 +89,9 @@ void TorrentDownloadRun::start()
 void TorrentDownloadRun::ended()
 {
     switch (std::exchange(outcome_, Outcome::None)) {
-    case Outcome::None:
-        break;
-    case Outcome::DownloadFailed:
-        ShowNotice(kNoticeDownloadFailed, true, reason_);
-        break;
-    case Outcome::SaveFailed:
-        ShowNotice(kNoticeSaveFailed, true);
-        break;
+    case Outcome::None: break;
+    case Outcome::DownloadFailed: ShowNotice(kNoticeDownloadFailed, true, reason_); break;
+    case Outcome::SaveFailed: ShowNotice(kNoticeSaveFailed, true); break;
     case Outcome::Saved:
         if (DownloadAndOpenIsOn())
             Velmora::get().openFile(path_);

@@ -30,7 +30,7 @@ struct State {
     std::shared_ptr<Job> job;  // window thread only
 };
 
-} // namespace window_run
+}  // namespace window_run
 
 namespace {
 
@@ -50,7 +50,7 @@ bool Queue(window_run::State& state, std::function<void()> step)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool RunContext::post(std::function<void()> step) const
 {
@@ -71,9 +71,8 @@ WindowRun::~WindowRun()
 
 void WindowRun::start(std::function<void(const RunContext&)> routine)
 {
-    startTogether({this}, [routine = std::move(routine)](const std::vector<RunContext>& contexts) {
-        routine(contexts.front());
-    });
+    startTogether(
+        {this}, [routine = std::move(routine)](const std::vector<RunContext>& contexts) { routine(contexts.front()); });
 }
 
 void WindowRun::startTogether(const std::vector<WindowRun*>& runs,

@@ -1,8 +1,8 @@
 #include "app/startup/Program.h"
 
+#include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PlainMessage.h"
-#include "app/startup/Velmora.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/ProgramInfo.h"
 #include "catalogue/RunDirectory.h"
@@ -36,7 +36,7 @@ QStringList Arguments(int argc, char** argv)
     return arguments;
 }
 
-} // namespace
+}  // namespace
 
 bool ShutdownProgram()
 {

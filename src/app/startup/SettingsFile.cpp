@@ -4,9 +4,15 @@
 #include "catalogue/RunDirectory.h"
 
 namespace {
-QString Section() { return QStringLiteral("xiazaidakai"); }
-QString Key() { return QStringLiteral("xiazaidakai"); }
+QString Section()
+{
+    return QStringLiteral("xiazaidakai");
 }
+QString Key()
+{
+    return QStringLiteral("xiazaidakai");
+}
+}  // namespace
 
 QString ReadDownloadAndOpen()
 {

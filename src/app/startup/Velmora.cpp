@@ -30,12 +30,30 @@ Velmora& Velmora::get()
     return *current_;
 }
 
-MainWindow* Velmora::mainWindow() const { return main_.data(); }
-void Velmora::setMainWindow(MainWindow* window) { main_ = window; }
-DetailWindow* Velmora::detailWindow() const { return detail_.data(); }
-void Velmora::setDetailWindow(DetailWindow* window) { detail_ = window; }
-SubtitleWindow* Velmora::subtitleWindow() const { return subtitle_.data(); }
-void Velmora::setSubtitleWindow(SubtitleWindow* window) { subtitle_ = window; }
+MainWindow* Velmora::mainWindow() const
+{
+    return main_.data();
+}
+void Velmora::setMainWindow(MainWindow* window)
+{
+    main_ = window;
+}
+DetailWindow* Velmora::detailWindow() const
+{
+    return detail_.data();
+}
+void Velmora::setDetailWindow(DetailWindow* window)
+{
+    detail_ = window;
+}
+SubtitleWindow* Velmora::subtitleWindow() const
+{
+    return subtitle_.data();
+}
+void Velmora::setSubtitleWindow(SubtitleWindow* window)
+{
+    subtitle_ = window;
+}
 
 void Velmora::openFile(const QString& path) const
 {

@@ -1,8 +1,8 @@
 #include "app/windows/Companions.h"
 
+#include "app/startup/Velmora.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/SubtitleWindow.h"
-#include "app/startup/Velmora.h"
 #include "app/windows/WindowPlace.h"
 
 void DockCompanions(const QWidget* mainWindow)

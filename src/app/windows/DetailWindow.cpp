@@ -1,22 +1,22 @@
 #include "app/windows/DetailWindow.h"
 
-#include "app/windows/CloseButton.h"
-#include "app/windows/TitleStrip.h"
-#include "app/windows/WindowKeys.h"
 #include "app/GbkQt.h"
-#include "app/runs/MagnetRun.h"
-#include "app/windows/MainWindow.h"
-#include "app/windows/NoticeWindow.h"
 #include "app/lists/ReportList.h"
-#include "app/windows/SaveFileDialog.h"
-#include "app/windows/PlainMessage.h"
+#include "app/runs/FilmDetailRun.h"
+#include "app/runs/MagnetRun.h"
+#include "app/runs/TorrentDownloadRun.h"
 #include "app/startup/SettingsFile.h"
 #include "app/startup/Velmora.h"
-#include "app/windows/WindowPlace.h"
-#include "app/runs/FilmDetailRun.h"
-#include "app/runs/TorrentDownloadRun.h"
+#include "app/windows/CloseButton.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/NoticeWindow.h"
+#include "app/windows/PlainMessage.h"
 #include "app/windows/ReviewWindow.h"
+#include "app/windows/SaveFileDialog.h"
 #include "app/windows/SubtitleWindow.h"
+#include "app/windows/TitleStrip.h"
+#include "app/windows/WindowKeys.h"
+#include "app/windows/WindowPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,7 +37,7 @@ QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget*
     return button;
 }
 
-} // namespace
+}  // namespace
 
 DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
 {
@@ -211,8 +211,8 @@ void DetailWindow::setPosterImage(const QImage& picture)
         poster_->clear();
         return;
     }
-    poster_->setPixmap(QPixmap::fromImage(
-        picture.scaled(poster_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    poster_->setPixmap(
+        QPixmap::fromImage(picture.scaled(poster_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 std::optional<TorrentRow> DetailWindow::selectedTorrent() const

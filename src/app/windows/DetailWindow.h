@@ -65,14 +65,14 @@ public:
     bool torrentDownloadRunning() const;
     bool magnetLinkRunning() const;
 
-    QLabel* titleLine() const { return titleLine_; }           // 透明标签2
-    QLabel* poster() const { return poster_; }                 // 图片框1
-    QPlainTextEdit* detailText() const { return detailText_; } // 编辑框1
-    ReportList* torrentList() const { return torrents_; }      // 超级列表框_下载列表
+    QLabel* titleLine() const { return titleLine_; }            // 透明标签2
+    QLabel* poster() const { return poster_; }                  // 图片框1
+    QPlainTextEdit* detailText() const { return detailText_; }  // 编辑框1
+    ReportList* torrentList() const { return torrents_; }       // 超级列表框_下载列表
     // The torrent list's selected row: title, id and uhash as the site gave
     // them; none when no row is selected.
     std::optional<TorrentRow> selectedTorrent() const;
-    QCheckBox* downloadAndOpen() const { return openBox_; }    // 选择框1
+    QCheckBox* downloadAndOpen() const { return openBox_; }  // 选择框1
     // The torrent list's popup menu: "复制磁力链接" (MagnetRun.h). A right
     // click shows it over a list that has rows.
     QMenu* torrentMenu() const { return torrentMenu_; }

@@ -1,7 +1,7 @@
 #include "app/windows/FilmOpener.h"
 
-#include "app/windows/DetailWindow.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
 
 void OpenFilm()
 {

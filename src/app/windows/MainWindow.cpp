@@ -1,15 +1,15 @@
 #include "app/windows/MainWindow.h"
 
+#include "app/lists/ReportList.h"
+#include "app/runs/SiteSearchRun.h"
+#include "app/startup/Velmora.h"
 #include "app/windows/CloseButton.h"
 #include "app/windows/Companions.h"
 #include "app/windows/FilmOpener.h"
 #include "app/windows/NoticeWindow.h"
-#include "app/lists/ReportList.h"
 #include "app/windows/TabControl.h"
 #include "app/windows/TitleStrip.h"
-#include "app/startup/Velmora.h"
 #include "app/windows/WindowKeys.h"
-#include "app/runs/SiteSearchRun.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ QPixmap LogoPicture()
     return logo;
 }
 
-} // namespace
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
@@ -150,8 +150,7 @@ void MainWindow::connectEvents()
     for (int page = 0; page < 3; ++page) {
         connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
         connect(lists_[page], &ReportList::activatedByKey, this, [this, page] { listClicked(page); });
-        connect(lists_[page], &ReportList::rightClicked, this,
-                [this, page](QPoint at) { listRightClicked(page, at); });
+        connect(lists_[page], &ReportList::rightClicked, this, [this, page](QPoint at) { listRightClicked(page, at); });
     }
 }
 

@@ -1,8 +1,8 @@
 #include "app/windows/NoticeWindow.h"
 
+#include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/SubtitleWindow.h"
-#include "app/startup/Velmora.h"
 #include "app/windows/WindowPlace.h"
 
 #include <QLabel>
@@ -18,8 +18,8 @@ enum class Anchor { Main, Subtitle };
 struct Notice {
     const char* text;  // UTF-8; kind 5 appends the search text and a closing part
     Anchor anchor;
-    int fromRight;     // left edge = anchor's left + width - fromRight
-    int below;         // top edge = anchor's top + below
+    int fromRight;  // left edge = anchor's left + width - fromRight
+    int below;      // top edge = anchor's top + below
 };
 
 const Notice* NoticeFor(int kind)
@@ -42,7 +42,7 @@ const Notice* NoticeFor(int kind)
 
 constexpr int kReasonLines = 4;  // a longer reason is cut off rather than growing the notice further
 
-} // namespace
+}  // namespace
 
 NoticeWindow::NoticeWindow(int kind, QWidget* parent, const QString& reason, const QString* searchText)
     : QDialog(parent)
@@ -75,8 +75,8 @@ NoticeWindow::NoticeWindow(int kind, QWidget* parent, const QString& reason, con
 
     const Velmora& velmora = Velmora::get();
     const MainWindow* main = velmora.mainWindow();
-    const QWidget* anchor = notice->anchor == Anchor::Main ? static_cast<const QWidget*>(main)
-                                                           : velmora.subtitleWindow();
+    const QWidget* anchor =
+        notice->anchor == Anchor::Main ? static_cast<const QWidget*>(main) : velmora.subtitleWindow();
     if (anchor) {
         SetWindowLeft(this, WindowLeft(anchor) + WindowWidth(anchor) - notice->fromRight);
         SetWindowTop(this, WindowTop(anchor) + notice->below);
@@ -131,7 +131,7 @@ void Load(NoticeWindow* notice, bool modal)
     }
 }
 
-} // namespace
+}  // namespace
 
 void ShowNotice(int kind, bool modal, const QString& reason)
 {

@@ -16,15 +16,15 @@ class QLabel;
 class QPushButton;
 
 enum NoticeKinds : int {
-    kNoticeEmptySearch = 1,      // "请输入要搜索的片名或导演"
-    kNoticeNoSubtitleNeeded = 2, // "国产影片不需要字幕哦"
-    kNoticeSelectSubtitle = 3,   // "请先选中要下载的字幕"
-    kNoticeNoSubtitles = 4,      // "当前影片无可用字幕下载"
-    kNoticeNothingFound = 5,     // "找不到与<" + search box text + ">相关的内容"
-    kNoticeSelectTorrent = 6,    // "请先选中要下载的BT文件"
-    kNoticeDownloadFailed = 7,   // "BT文件下载失败，请稍后重试"
-    kNoticeSaveFailed = 8,       // "文件无法保存，请换个位置"
-    kNoticeSubtitleFailed = 9,   // "字幕下载失败，请稍后重试" (placed like kinds 3 and 4)
+    kNoticeEmptySearch = 1,       // "请输入要搜索的片名或导演"
+    kNoticeNoSubtitleNeeded = 2,  // "国产影片不需要字幕哦"
+    kNoticeSelectSubtitle = 3,    // "请先选中要下载的字幕"
+    kNoticeNoSubtitles = 4,       // "当前影片无可用字幕下载"
+    kNoticeNothingFound = 5,      // "找不到与<" + search box text + ">相关的内容"
+    kNoticeSelectTorrent = 6,     // "请先选中要下载的BT文件"
+    kNoticeDownloadFailed = 7,    // "BT文件下载失败，请稍后重试"
+    kNoticeSaveFailed = 8,        // "文件无法保存，请换个位置"
+    kNoticeSubtitleFailed = 9,    // "字幕下载失败，请稍后重试" (placed like kinds 3 and 4)
 };
 
 class NoticeWindow : public QDialog {

@@ -1,10 +1,10 @@
 #include "app/windows/ReviewWindow.h"
 
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/ReviewRun.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
 

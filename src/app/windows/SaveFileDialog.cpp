@@ -50,7 +50,7 @@ private:
     QStringList suffixes_;
 };
 
-} // namespace
+}  // namespace
 
 QString AskFileToSave(QWidget* parent, const SaveFileQuestion& question)
 {

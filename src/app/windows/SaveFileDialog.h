@@ -10,12 +10,12 @@
 class QWidget;
 
 struct SaveFileQuestion {
-    QString title;         // the dialog's caption
-    QString filter;        // "BT文件(*.torrent)": the description|pattern form's filter
-    QString defaultSuffix; // "torrent": added when the name the user gives ends in none of `suffixes`
-    QString fileName;      // proposed name
-    QString folder;        // folder the dialog opens in
-    QStringList suffixes;  // the endings a chosen name may have; empty: defaultSuffix alone
+    QString title;          // the dialog's caption
+    QString filter;         // "BT文件(*.torrent)": the description|pattern form's filter
+    QString defaultSuffix;  // "torrent": added when the name the user gives ends in none of `suffixes`
+    QString fileName;       // proposed name
+    QString folder;         // folder the dialog opens in
+    QStringList suffixes;   // the endings a chosen name may have; empty: defaultSuffix alone
 };
 
 // Asks modally over `parent`; the chosen path, or empty when the user

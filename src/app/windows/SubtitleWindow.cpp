@@ -1,12 +1,12 @@
 #include "app/windows/SubtitleWindow.h"
 
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
 #include "app/lists/ReportList.h"
-#include "app/windows/SaveFileDialog.h"
 #include "app/runs/SubtitleDownloadRun.h"
 #include "app/runs/SubtitleSearchRun.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/SaveFileDialog.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
 #include "catalogue/pages/PlainTitle.h"
@@ -25,7 +25,7 @@ QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget*
     return button;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<ListColumn> SubtitleListLayout()
 {
@@ -122,10 +122,10 @@ QString SubtitleWindow::askArchiveFile(const QString& fileName, const QString& f
 {
     // "压缩文件(*.rar)|*.rar" in the layout's description|pattern form.
     if (suffix.isEmpty())
-        return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.rar)"), QStringLiteral("rar"),
-                                    fileName, folder, SubtitleArchiveSuffixes()});
-    return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.%1)").arg(suffix), suffix,
-                                fileName, folder});
+        return AskFileToSave(this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.rar)"),
+                                    QStringLiteral("rar"), fileName, folder, SubtitleArchiveSuffixes()});
+    return AskFileToSave(
+        this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.%1)").arg(suffix), suffix, fileName, folder});
 }
 
 void SubtitleWindow::closeEvent(QCloseEvent* event)

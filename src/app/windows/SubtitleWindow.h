@@ -57,11 +57,11 @@ public:
     // search for the title selected on MainWindow's current page now.
     void created();
 
-    ReportList* list() const { return list_; }                  // 超级列表框1
+    ReportList* list() const { return list_; }  // 超级列表框1
     // The list's selected row: title, page id and download count as the site
     // gave them; none when no row is selected.
     std::optional<SubtitleRow> selectedSubtitle() const;
-    QPushButton* downloadButton() const { return download_; }   // 超级按钮_下载字幕
+    QPushButton* downloadButton() const { return download_; }  // 超级按钮_下载字幕
     bool downloading() const;
 
     // Asks in the window's file dialog, modally, where an archive goes,

@@ -18,12 +18,30 @@ void TabControl::addPage(QWidget* page, const QString& title)
     bar_->addTab(title);
 }
 
-int TabControl::count() const { return bar_->count(); }
-int TabControl::currentIndex() const { return bar_->currentIndex(); }
-void TabControl::setCurrentIndex(int index) { bar_->setCurrentIndex(index); }
-QString TabControl::tabText(int index) const { return bar_->tabText(index); }
-void TabControl::setTabText(int index, const QString& text) { bar_->setTabText(index, text); }
-QWidget* TabControl::page(int index) const { return pages_->widget(index); }
+int TabControl::count() const
+{
+    return bar_->count();
+}
+int TabControl::currentIndex() const
+{
+    return bar_->currentIndex();
+}
+void TabControl::setCurrentIndex(int index)
+{
+    bar_->setCurrentIndex(index);
+}
+QString TabControl::tabText(int index) const
+{
+    return bar_->tabText(index);
+}
+void TabControl::setTabText(int index, const QString& text)
+{
+    bar_->setTabText(index, text);
+}
+QWidget* TabControl::page(int index) const
+{
+    return pages_->widget(index);
+}
 
 void TabControl::resizeEvent(QResizeEvent* event)
 {

@@ -6,8 +6,9 @@ QLabel* CreateTitleStrip(QWidget* parent, const QString& objectName, const QRect
     strip->setObjectName(objectName);
     strip->setGeometry(geometry);
     strip->setAccessibleName(QStringLiteral("标题栏"));
-    strip->setStyleSheet(QStringLiteral(
-        "#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f4f7f, stop:1 #5a86c2);"
-        " border-radius: 4px; }").arg(objectName));
+    strip->setStyleSheet(
+        QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f4f7f, stop:1 #5a86c2);"
+                       " border-radius: 4px; }")
+            .arg(objectName));
     return strip;
 }

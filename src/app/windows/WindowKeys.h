@@ -18,7 +18,7 @@ inline constexpr QKeyCombination kSearch{Qt::CTRL | Qt::Key_F};
 inline constexpr QKeyCombination kRefresh{Qt::Key_F5};
 inline constexpr QKeyCombination kClose{Qt::Key_Escape};
 inline constexpr QKeyCombination kQuit{Qt::CTRL | Qt::Key_Q};
-}
+}  // namespace keys
 
 // Esc anywhere in `window` closes it as its close button does (closeEvent
 // runs, so the window stops its work). A window calls this once, on itself,

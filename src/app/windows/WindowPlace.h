@@ -5,8 +5,23 @@
 
 #include <QWidget>
 
-inline int WindowLeft(const QWidget* w) { return w->frameGeometry().x(); }
-inline int WindowTop(const QWidget* w) { return w->frameGeometry().y(); }
-inline int WindowWidth(const QWidget* w) { return w->frameGeometry().width(); }
-inline void SetWindowLeft(QWidget* w, int left) { w->move(left, WindowTop(w)); }
-inline void SetWindowTop(QWidget* w, int top) { w->move(WindowLeft(w), top); }
+inline int WindowLeft(const QWidget* w)
+{
+    return w->frameGeometry().x();
+}
+inline int WindowTop(const QWidget* w)
+{
+    return w->frameGeometry().y();
+}
+inline int WindowWidth(const QWidget* w)
+{
+    return w->frameGeometry().width();
+}
+inline void SetWindowLeft(QWidget* w, int left)
+{
+    w->move(left, WindowTop(w));
+}
+inline void SetWindowTop(QWidget* w, int top)
+{
+    w->move(WindowLeft(w), top);
+}

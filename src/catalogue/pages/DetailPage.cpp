@@ -34,13 +34,15 @@ const DetailPatterns& Patterns()
     static const DetailPatterns patterns{
         R"re( href="(.*?)" title="(.*?)" target="_blank">)re",
         R"re(src=(.*?\.jpg)")re",
-        Utf8ToGbk(R"re(又名:<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)")re"),
+        Utf8ToGbk(
+            R"re(又名:<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)")re"),
         Utf8ToGbk(R"re(标签:<a title="(.*?)".*?target)re"),
         Utf8ToGbk(R"re(地区:<a title="(.*?)".*?target)re"),
         Utf8ToGbk(R"re(年份:<a title="(\d+)".*?target)re"),
         Utf8ToGbk(R"re(导演:<a title="(.*?)".*?target)re"),
         Utf8ToGbk(R"re(编剧:<a title="(.*?)" target)re"),
-        Utf8ToGbk(R"re(>主演:<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)")re"),
+        Utf8ToGbk(
+            R"re(>主演:<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)")re"),
         R"re(id=(\d+)&uhash=(.*))re",
 
         Utf8ToGbk("又名： "),
@@ -98,13 +100,9 @@ FilmDetail ParseDetailPage(const Text& page)
     }
 
     detail.titleLine = p.aliasLabel + alias1 + "  " + alias2;
-    detail.detailText = detail.titleLine + "\r\n" +
-                        p.tagLabel + tag + "\r\n" +
-                        p.regionLabel + detail.region + "\r\n" +
-                        p.yearLabel + year + "\r\n" +
-                        p.directorLabel + director + "\r\n" +
-                        p.writerLabel + writer + "\r\n" +
-                        castLine;
+    detail.detailText = detail.titleLine + "\r\n" + p.tagLabel + tag + "\r\n" + p.regionLabel + detail.region + "\r\n" +
+                        p.yearLabel + year + "\r\n" + p.directorLabel + director + "\r\n" + p.writerLabel + writer +
+                        "\r\n" + castLine;
 
     const int count = links.matchCount();
     detail.torrents.reserve(static_cast<size_t>(count));

@@ -15,12 +15,12 @@ struct TorrentRow {
 };
 
 struct FilmDetail {
-    Text firstTorrentLink;  // address of the first such link (site-relative), see CapturedAddress
-    Text posterUrl;         // poster address as captured, without the attribute's opening quote
-                            // before its scheme (see CapturedAddress); empty when the page has none
-    Text region;            // the first region named on the page
-    Text titleLine;         // "又名： " + alias 1 + "  " + alias 2
-    Text detailText;        // seven labelled lines joined by CR LF, no line end after the last
+    Text firstTorrentLink;             // address of the first such link (site-relative), see CapturedAddress
+    Text posterUrl;                    // poster address as captured, without the attribute's opening quote
+                                       // before its scheme (see CapturedAddress); empty when the page has none
+    Text region;                       // the first region named on the page
+    Text titleLine;                    // "又名： " + alias 1 + "  " + alias 2
+    Text detailText;                   // seven labelled lines joined by CR LF, no line end after the last
     std::vector<TorrentRow> torrents;  // every link as above, in page order
 };
 

@@ -8,7 +8,8 @@ namespace {
 // carriage return.
 const Text& FilmPattern()
 {
-    static const Text pattern = R"re(<a href="/subject/(\d+)\.html" target="_blank">(.*?)</a>)re" "\r";
+    static const Text pattern = R"re(<a href="/subject/(\d+)\.html" target="_blank">(.*?)</a>)re"
+                                "\r";
     return pattern;
 }
 

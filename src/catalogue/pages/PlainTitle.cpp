@@ -87,10 +87,10 @@ struct NamedEntity {
 
 // The entities a site writes into titles; "nbsp" reads as a plain space.
 constexpr NamedEntity kNamedEntities[] = {
-    {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},       {"apos", '\''},
-    {"nbsp", ' '},      {"middot", 0x00B7},  {"times", 0x00D7},   {"hellip", 0x2026},  {"mdash", 0x2014},
-    {"ndash", 0x2013},  {"ldquo", 0x201C},   {"rdquo", 0x201D},   {"lsquo", 0x2018},   {"rsquo", 0x2019},
-    {"copy", 0x00A9},   {"reg", 0x00AE},     {"trade", 0x2122},   {"deg", 0x00B0},
+    {"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},      {"apos", '\''},
+    {"nbsp", ' '},     {"middot", 0x00B7}, {"times", 0x00D7}, {"hellip", 0x2026}, {"mdash", 0x2014},
+    {"ndash", 0x2013}, {"ldquo", 0x201C},  {"rdquo", 0x201D}, {"lsquo", 0x2018},  {"rsquo", 0x2019},
+    {"copy", 0x00A9},  {"reg", 0x00AE},    {"trade", 0x2122}, {"deg", 0x00B0},
 };
 
 bool ValidCodePoint(uint64_t codePoint)
@@ -193,8 +193,7 @@ bool IsLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-template <typename Predicate>
-void TrimEnd(std::u16string& text, Predicate drop)
+template <typename Predicate> void TrimEnd(std::u16string& text, Predicate drop)
 {
     while (!text.empty() && drop(text.back()))
         text.pop_back();
@@ -243,7 +242,7 @@ bool IsReservedDeviceName(const std::u16string& name)
     return (digit >= u'0' && digit <= u'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
-} // namespace
+}  // namespace
 
 Text PlainTitle(const Text& siteTitle)
 {
@@ -265,8 +264,12 @@ std::u16string SafeFileName(const std::u16string& title, const std::u16string& e
             name += c;
     }
 
-    const auto atStart = [](char16_t c) { return c == u'.' || c == u'-' || c == u'~' || IsSpace(c); };
-    const auto atEnd = [](char16_t c) { return c == u'.' || IsSpace(c); };
+    const auto atStart = [](char16_t c) {
+        return c == u'.' || c == u'-' || c == u'~' || IsSpace(c);
+    };
+    const auto atEnd = [](char16_t c) {
+        return c == u'.' || IsSpace(c);
+    };
     size_t first = 0;
     while (first < name.size() && atStart(name[first]))
         ++first;

@@ -40,8 +40,8 @@ Text DomainOf(const Text& host)
 
 Text CleanTitle(const Text& captured)
 {
-    const Text once = ReplaceMany(captured, kReplaceAll, 1, false, "<b>", {}, "<i>", {}, "</i>", {},
-                                  "</a>", {}, "</b>", {});
+    const Text once =
+        ReplaceMany(captured, kReplaceAll, 1, false, "<b>", {}, "<i>", {}, "</i>", {}, "</a>", {}, "</b>", {});
     return ReplaceMany(once, kReplaceAll, 1, false, "</font>", {}, Patterns().highlightOpen, {});
 }
 
@@ -49,14 +49,13 @@ Text CleanTitle(const Text& captured)
 
 Text SearchFirstUrl(const Text& catalogueHost, const Text& keyword)
 {
-    return "http://" + catalogueHost + "/s.php?q=" + EncodedKeyword(keyword) + "&sitesearch=" +
-           catalogueHost + "&domains=" + DomainOf(catalogueHost) + "&hl=zh-CN&ie=UTF-8&oe=UTF-8";
+    return "http://" + catalogueHost + "/s.php?q=" + EncodedKeyword(keyword) + "&sitesearch=" + catalogueHost +
+           "&domains=" + DomainOf(catalogueHost) + "&hl=zh-CN&ie=UTF-8&oe=UTF-8";
 }
 
 Text SearchResultUrl(const Text& catalogueHost, const Text& keyword, int pageNo)
 {
-    return "http://" + catalogueHost + "/s.php?q=" + EncodedKeyword(keyword) + "&PageNo=" +
-           std::to_string(pageNo);
+    return "http://" + catalogueHost + "/s.php?q=" + EncodedKeyword(keyword) + "&PageNo=" + std::to_string(pageNo);
 }
 
 int ParseSearchPageCount(const Text& firstPage)

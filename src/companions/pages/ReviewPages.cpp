@@ -17,12 +17,12 @@ constexpr const char* kAuthorPattern = R"re(<a title="(.*?)" href)re";
 // the date, line feed, 16 spaces.
 const Text& DatePattern()
 {
-    static const Text pattern = "<span class=\"\">\n" + Text(20, ' ') + R"re((\d+-\d+-\d+))re" + "\n" +
-                                Text(16, ' ') + "</span>";
+    static const Text pattern =
+        "<span class=\"\">\n" + Text(20, ' ') + R"re((\d+-\d+-\d+))re" + "\n" + Text(16, ' ') + "</span>";
     return pattern;
 }
 
-} // namespace
+}  // namespace
 
 Text FilmIdFromTorrentLink(const Text& firstTorrentLink)
 {

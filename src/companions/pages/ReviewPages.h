@@ -12,7 +12,7 @@ struct ReviewRow {
     Text comment;  // the rest of the line after `<p class="">`, a CR before the line feed included
     Text votes;    // digits
     Text author;
-    Text date;     // "2019-05-01": three runs of digits joined by "-"
+    Text date;  // "2019-05-01": three runs of digits joined by "-"
 };
 
 // The digits of the first "id=N&" in the film's first torrent link; empty

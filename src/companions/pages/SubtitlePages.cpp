@@ -16,7 +16,7 @@ bool StartsWith(const Bytes& bytes, const char* magic, size_t length)
     return bytes.size() >= length && bytes.compare(0, length, magic, length) == 0;
 }
 
-} // namespace
+}  // namespace
 
 Text SubtitleSearchUrl(const Text& subtitleHost, const Text& filmTitle)
 {
@@ -66,8 +66,8 @@ Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail)
 
 std::string SubtitleArchiveExtension(const Bytes& bytes)
 {
-    static const char kRar[] = "Rar!\x1A\x07";                 // RAR 1.5 to 4 (then 00) and 5 (then 01 00)
-    static const char kZip[] = "PK\x03\x04";                   // a first entry
+    static const char kRar[] = "Rar!\x1A\x07";  // RAR 1.5 to 4 (then 00) and 5 (then 01 00)
+    static const char kZip[] = "PK\x03\x04";    // a first entry
     static const char kSevenZip[] = "7z\xBC\xAF\x27\x1C";
     if (StartsWith(bytes, kRar, sizeof kRar - 1))
         return "rar";

@@ -3,16 +3,16 @@
 // many result pages (which fetches no further page) and the detail window's
 // torrent list (which fetches no poster). Each full list says so below its
 // rows.
-#include "app/windows/DetailWindow.h"
-#include "app/runs/FilmDetailRun.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
 #include "app/lists/ReportList.h"
-#include "support/WorkerWait.h"
+#include "app/runs/FilmDetailRun.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
+#include "support/WorkerWait.h"
 
 #include <QLineEdit>
 #include <QTabBar>
@@ -48,7 +48,8 @@ protected:
                 const std::string id = std::to_string(page * 100 + i);
                 html += "<p><span class=\"t\">[电影]</span><a class=\"x\" href=\"/subject/" + id +
                         ".html\" target=\"_blank\">影片" + id +
-                        "</a></p>\n<div>豆瓣评分：<strong>7</strong><em class=\"dian\">.</em><em class=\"fm\">5</em></div>\n";
+                        "</a></p>\n<div>豆瓣评分：<strong>7</strong><em class=\"dian\">.</em><em "
+                        "class=\"fm\">5</em></div>\n";
             }
             res.set_content(html, kHtml);
         });
@@ -153,4 +154,4 @@ TEST_F(ListLimitTest, AFullTorrentListEndsTheDetailRunBeforeThePoster)
     window->close();
 }
 
-} // namespace
+}  // namespace

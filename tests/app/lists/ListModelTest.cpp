@@ -1,7 +1,7 @@
 // The rows of a list as values: each cell gives back the bytes it was given,
 // whatever a site sends, and the number column follows a row's position.
-#include "app/GbkQt.h"
 #include "app/lists/ListModel.h"
+#include "app/GbkQt.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +77,4 @@ TEST(ListModelTest, TheNumberColumnFollowsTheRowsPosition)
     EXPECT_EQ(model.cell(2, 0), "3");
 }
 
-} // namespace
+}  // namespace

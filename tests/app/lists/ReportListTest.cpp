@@ -1,8 +1,8 @@
 // The report list against what a site may send: tooltips that read as the
 // site's text and never as markup, a row limit that a list says it reached,
 // cells far longer than a list can show, and what a screen reader reads.
-#include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
+#include "app/GbkQt.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"
 
@@ -48,10 +48,8 @@ TEST(ReportListTest, ACellsTooltipReadsAsTheSitesTextNeverAsMarkup)
     // Each would be markup to the toolkit: an image it would load, bold, a
     // table, entities it would decode, a link.
     const char* texts[] = {
-        "<img src=\"velmora-no-such-file.png\">星河",
-        "<b>星河</b> 拾荒者",
-        "<table><tr><td colspan=99999>星河</td></tr></table>",
-        "星河 &amp; 拾荒者 &lt;b&gt;",
+        "<img src=\"velmora-no-such-file.png\">星河",          "<b>星河</b> 拾荒者",
+        "<table><tr><td colspan=99999>星河</td></tr></table>", "星河 &amp; 拾荒者 &lt;b&gt;",
         "<a href=\"http://example.invalid/\">星河</a>",
     };
     const auto list = ShownList();
@@ -162,4 +160,4 @@ TEST(ReportListTest, AScreenReaderReadsEachCellAsItShows)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,10 @@
 // Fixed row heights: in effect when the call returns (also inside a run's
 // step), kept per list, and one registry entry per top-level window, never
 // removed.
-#include "app/lists/ReportList.h"
 #include "app/lists/RowHeightHook.h"
-#include "app/startup/Velmora.h"
+#include "app/lists/ReportList.h"
 #include "app/runs/WindowRun.h"
+#include "app/startup/Velmora.h"
 #include "support/GuiWait.h"
 
 #include <QApplication>
@@ -78,4 +78,4 @@ TEST(RowHeightHookTest, ARunsStepSeesTheHeightInEffectWhenItsCallReturns)
     EXPECT_TRUE(Velmora::get().rowHeightHook().hookedWindows().contains(&window));
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,12 @@
 // Titles that carry the site's markup: drawn with the colour and font style
 // applied and never as tags, while the cell keeps the site's text; the
 // torrent list's titles fit the list, the full title in a tooltip.
-#include "app/windows/DetailWindow.h"
-#include "app/runs/FilmDetailRun.h"
-#include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
-#include "app/lists/ReportList.h"
 #include "app/lists/SiteTitle.h"
+#include "app/GbkQt.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/FilmDetailRun.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "demo/DemoSite.h"
 #include "support/GuiWait.h"
@@ -48,17 +48,22 @@ TEST(SiteTitleTest, MarkupIsDrawnAppliedAndTheCellKeepsTheSiteText)
 {
     struct Case {
         const char* what;
-        const char* site;    // the title as the site writes it (UTF-8 here)
-        const char* plain;   // what a person reads
-        QColor color;        // the colour it is drawn in; invalid: the list's text colour
+        const char* site;   // the title as the site writes it (UTF-8 here)
+        const char* plain;  // what a person reads
+        QColor color;       // the colour it is drawn in; invalid: the list's text colour
         bool bold;
     };
     const Case cases[] = {
         {"home-page red", "<font color=\"#CC0000\">星河拾荒者</font>", "星河拾荒者", QColor("#CC0000"), false},
         {"bold", "<b>星河拾荒者</b>", "星河拾荒者", {}, true},
-        {"red and bold", "<font color=\"#CC0000\"><strong>星河拾荒者</strong></font>", "星河拾荒者", QColor("#CC0000"), true},
+        {"red and bold", "<font color=\"#CC0000\"><strong>星河拾荒者</strong></font>", "星河拾荒者", QColor("#CC0000"),
+         true},
         {"entity", "星河 &amp; 拾荒者", "星河 & 拾荒者", {}, false},
-        {"style sheet link", "<link rel=\"stylesheet\" href=\"velmora-no-such-file.css\">星河拾荒者", "星河拾荒者", {}, false},
+        {"style sheet link",
+         "<link rel=\"stylesheet\" href=\"velmora-no-such-file.css\">星河拾荒者",
+         "星河拾荒者",
+         {},
+         false},
         {"bidi override", "&#x202E;星河拾荒者&#x202C;", "星河拾荒者", {}, false},
         {"white space", "  星河\t\t拾荒者 ", "星河 拾荒者", {}, false},
     };
@@ -108,10 +113,12 @@ TEST(SiteTitleTest, RunsKeepOnlyTextColourAndStyle)
     const QColor blue("#0000FF");
     const Case cases[] = {
         {"<font color=\"#CC0000\">星河</font>", {{"星河", red}}},
-        {"<font color=\"red\"><b>星</b>河</font> 1080p", {{"星", QColor(Qt::red), "b"}, {"河", QColor(Qt::red)}, {" 1080p", {}}}},
+        {"<font color=\"red\"><b>星</b>河</font> 1080p",
+         {{"星", QColor(Qt::red), "b"}, {"河", QColor(Qt::red)}, {" 1080p", {}}}},
         {"<font color=CC0000>星河</font>", {{"星河", red}}},
         {"<span style=\"font-size: 9px; color:#00f\">星</span><span>河</span>", {{"星", blue}, {"河", {}}}},
-        {"<strong>星</strong><em>河</em><i><u>拾</u></i><s>荒</s>者", {{"星", {}, "b"}, {"河", {}, "i"}, {"拾", {}, "iu"}, {"荒", {}, "s"}, {"者", {}}}},
+        {"<strong>星</strong><em>河</em><i><u>拾</u></i><s>荒</s>者",
+         {{"星", {}, "b"}, {"河", {}, "i"}, {"拾", {}, "iu"}, {"荒", {}, "s"}, {"者", {}}}},
         {"<b>星<i>河</b>拾荒者</i>", {{"星", {}, "b"}, {"河", {}, "bi"}, {"拾荒者", {}}}},
         {"<img src=\"/etc/hostname\">星河<img src=\"poster.jpg\">", {{"星河", {}}}},
         {"<a href=\"http://example.invalid/\">星河</a>", {{"星河", {}}}},
@@ -244,7 +251,7 @@ TEST_F(TorrentTitleTest, TitlesFitTheListAndTheTooltipHasTheWholeTitle)
     EXPECT_EQ(list->cell(3, kTorrentTitle), site);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -277,4 +284,4 @@ TEST(SiteTitleTest, TheMainWindowDrawsTheHomePagesRedTitle)
     EXPECT_TRUE(red);
 }
 
-} // namespace
+}  // namespace

@@ -1,16 +1,16 @@
 // What the windows say when a site fails: the reason as grey text in the empty
 // list (gone with the first row), the search's progress on its tab page, and
 // the program's own notices unchanged.
-#include "app/windows/DetailWindow.h"
-#include "app/windows/MainWindow.h"
-#include "support/ModalAnswers.h"
-#include "app/windows/NoticeWindow.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
+#include "support/WorkerWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -116,7 +116,8 @@ TEST_F(FailureReasonTest, ASearchShowsItsProgressOnTheTabPageUntilItEnds)
     ASSERT_TRUE(WaitUntil([&] { return bar->tabText(2).contains(QLatin1Char('/')); }));
     EXPECT_TRUE(bar->tabText(2).startsWith(QStringLiteral("搜索结果 ")));
     EXPECT_TRUE(bar->tabText(2).endsWith(QStringLiteral("/3")));
-    ASSERT_TRUE(WaitUntil([&] { return window.filmList(2)->rowCount() == 3 && bar->tabText(2) == QStringLiteral("搜索结果"); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window.filmList(2)->rowCount() == 3 && bar->tabText(2) == QStringLiteral("搜索结果"); }));
 }
 
 TEST_F(FailureReasonTest, AFailedDetailPageSaysWhyInTheTorrentList)
@@ -171,4 +172,4 @@ TEST(NothingFoundNotice, NamesTheSearchThatFoundNothingAndNeverASupersededOne)
     EXPECT_EQ(answers.unexpected(), 0);
 }
 
-} // namespace
+}  // namespace

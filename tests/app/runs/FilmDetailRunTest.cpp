@@ -1,20 +1,20 @@
 // The film detail loader against a loopback catalogue: what the detail window
 // shows for full and sparse pages, the torrent rows, the loaded film's link
 // and region, the poster, and runs that are superseded or whose window closes.
+#include "app/runs/FilmDetailRun.h"
+#include "app/GbkQt.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/FilmOpener.h"
-#include "app/GbkQt.h"
 #include "app/windows/MainWindow.h"
-#include "app/lists/ReportList.h"
 #include "catalogue/SiteConfig.h"
-#include "app/startup/Velmora.h"
-#include "app/runs/Workers.h"
-#include "app/runs/FilmDetailRun.h"
 #include "support/CategoryLinks.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/WorkerWait.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -39,7 +39,7 @@ struct FilmPage {
     std::vector<std::string> aliases;
     std::string tag, region, year, director, writer;
     std::vector<std::string> cast;
-    std::string poster;  // path on the server; empty: no poster on the page
+    std::string poster;                                      // path on the server; empty: no poster on the page
     std::vector<std::pair<std::string, std::string>> links;  // address, title
 };
 
@@ -154,10 +154,7 @@ protected:
         return Velmora::get().detailWindow();
     }
 
-    static QStringList Lines(const DetailWindow* w)
-    {
-        return w->detailText()->toPlainText().split(QLatin1Char('\n'));
-    }
+    static QStringList Lines(const DetailWindow* w) { return w->detailText()->toPlainText().split(QLatin1Char('\n')); }
 
     std::mutex pagesLock;
     std::map<std::string, std::string> pages;
@@ -231,13 +228,7 @@ TEST_F(FilmDetailLoaderTest, MissingFieldsShowTheirLabelsAloneAndClearTheLoadedF
     ASSERT_EQ(openAndWait(), w);  // reloaded in the same window
     EXPECT_EQ(w->titleLine()->text(), QStringLiteral("又名：   "));
     const QStringList expected = {
-        "又名：   ",
-        "标签：  喜剧",
-        "地区：  ",
-        "年份：  2020",
-        "导演：  ",
-        "编剧：  ",
-        "主演：              ",
+        "又名：   ", "标签：  喜剧", "地区：  ", "年份：  2020", "导演：  ", "编剧：  ", "主演：              ",
     };
     EXPECT_EQ(Lines(w), expected);
     EXPECT_TRUE(w->poster()->pixmap().isNull());  // bytes that are no picture
@@ -301,8 +292,7 @@ TEST_F(FilmDetailLoaderTest, ClosingTheWindowEndsItsRunWithoutEffect)
     int writesAfterClose = 0;
     bool closed = false;
     QObject::connect(w->detailText(), &QPlainTextEdit::textChanged, [&] { writesAfterClose += closed; });
-    QObject::connect(w->torrentList()->model(), &QAbstractItemModel::rowsInserted,
-                     [&] { writesAfterClose += closed; });
+    QObject::connect(w->torrentList()->model(), &QAbstractItemModel::rowsInserted, [&] { writesAfterClose += closed; });
     PumpEvents(100);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("按钮_结束")), Qt::LeftButton);
     closed = true;
@@ -322,4 +312,4 @@ TEST_F(FilmDetailLoaderTest, ClosingTheWindowEndsItsRunWithoutEffect)
     EXPECT_EQ(again->loadedFilm().region, Gbk("法国"));
 }
 
-} // namespace
+}  // namespace

@@ -1,14 +1,14 @@
 // The home lists filled from a loopback catalogue site through the real
 // window: the 60/61 split, numbering, ratings paired by position, links that
 // do not count, refresh of one list, a newer run superseding an older one.
-#include "app/windows/MainWindow.h"
 #include "app/runs/Workers.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,8 @@ protected:
 
     bool listsHold(int hot, int fresh)
     {
-        return WaitUntil([&] {
-            return window->filmList(0)->rowCount() == hot && window->filmList(1)->rowCount() == fresh;
-        });
+        return WaitUntil(
+            [&] { return window->filmList(0)->rowCount() == hot && window->filmList(1)->rowCount() == fresh; });
     }
 
     LoopbackServer server;
@@ -139,4 +138,4 @@ TEST(HomeListLoaderDeadSiteTest, AnUnreachableSiteLeavesTheListsAndShowsNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-} // namespace
+}  // namespace

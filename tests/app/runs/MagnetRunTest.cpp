@@ -1,18 +1,18 @@
 // "复制磁力链接" in the detail window's torrent list: the chosen torrent's link
 // copied to the clipboard, with the download's notices when there is
 // nothing to copy.
-#include "app/windows/DetailWindow.h"
-#include "app/runs/FilmDetailRun.h"
 #include "app/GbkQt.h"
-#include "support/ModalAnswers.h"
 #include "app/lists/ReportList.h"
+#include "app/runs/FilmDetailRun.h"
 #include "app/runs/Workers.h"
+#include "app/windows/DetailWindow.h"
 #include "catalogue/MagnetLink.h"
 #include "catalogue/SiteConfig.h"
 #include "demo/DemoSite.h"
 #include "demo/DemoTorrent.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
+#include "support/ModalAnswers.h"
+#include "support/WorkerWait.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -130,4 +130,4 @@ TEST_F(MagnetMenuTest, AnEmptyListShowsNoMenuAndCopiesNothing)
     EXPECT_EQ(none.unexpected(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -2,14 +2,14 @@
 // the page-count request, every result page in order, cleaned titles,
 // continuous numbering, the nothing-found notice and a newer search
 // superseding an older one.
-#include "app/windows/MainWindow.h"
 #include "app/runs/Workers.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/WorkerWait.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,8 +84,8 @@ TEST_F(SiteSearchTest, EveryResultPageIsFetchedInOrderAndNumberedOn)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4u);
     const std::string host = server.host();
-    EXPECT_EQ(requests[0].target, "/s.php?q=%E6%98%9F%E9%99%85&sitesearch=" + host + "&domains=" + host +
-                                      "&hl=zh-CN&ie=UTF-8&oe=UTF-8");
+    EXPECT_EQ(requests[0].target,
+              "/s.php?q=%E6%98%9F%E9%99%85&sitesearch=" + host + "&domains=" + host + "&hl=zh-CN&ie=UTF-8&oe=UTF-8");
     // Result pages are fetched ahead, so they may arrive in any order; each is
     // asked for once, by the same URL as ever.
     std::vector<std::string> pages;
@@ -137,4 +137,4 @@ TEST_F(SiteSearchTest, ANewerSearchSupersedesOneStillRunning)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-} // namespace
+}  // namespace

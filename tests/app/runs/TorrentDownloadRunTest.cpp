@@ -1,22 +1,22 @@
 // Torrent downloads driven through the save dialog against a loopback
 // catalogue: the form posted, the name and folder offered, saving and opening,
 // and every way a download can fail without harming the user's files.
-#include "app/windows/DetailWindow.h"
+#include "app/runs/TorrentDownloadRun.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
-#include "support/ModalAnswers.h"
 #include "app/lists/ReportList.h"
+#include "app/runs/FilmDetailRun.h"
+#include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
-#include "app/runs/Workers.h"
-#include "app/runs/FilmDetailRun.h"
-#include "app/runs/TorrentDownloadRun.h"
-#include "app/startup/Velmora.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
-#include "support/TestDesktop.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
 #include "support/RawSocketServer.h"
+#include "support/TestDesktop.h"
+#include "support/WorkerWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +31,9 @@
 
 namespace {
 
-const std::string kTorrent =
-    "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name5:a.mkv"
-    "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') + "ee";
+const std::string kTorrent = "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name5:a.mkv"
+                             "12:piece lengthi32768e6:pieces40:" +
+                             std::string(40, 'x') + "ee";
 
 class TorrentDownloadTest : public ::testing::Test {
 protected:
@@ -140,8 +140,8 @@ TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheU
     EXPECT_EQ(offer.suffix, QStringLiteral("torrent"));
     EXPECT_TRUE(offer.saveStyle);
 
-    ASSERT_EQ(postedBodies(), (std::vector<std::string>{
-                                  "action=download&id=7&uhash=1b20&ref=home&imageField.x=81&imageField.y=26"}));
+    ASSERT_EQ(postedBodies(),
+              (std::vector<std::string>{"action=download&id=7&uhash=1b20&ref=home&imageField.x=81&imageField.y=26"}));
     const auto request = server.requests().back();
     EXPECT_EQ(request.headers.find("Content-Type")->second, "application/x-www-form-urlencoded");
     EXPECT_EQ(FileBytes(onDesktop("雾港.torrent")).toStdString(), kTorrent);
@@ -216,8 +216,8 @@ TEST_F(TorrentDownloadTest, TheDialogOpensOnTheDesktopElseTheDownloadFolderNever
         {"a desktop folder", true, nullptr, desktop()},
         {"no desktop folder", false, nullptr, downloads},
         {"a desktop that is the home folder", true, "XDG_DESKTOP_DIR=\"$HOME/\"\n", downloads},
-        {"desktop and downloads both the home folder", true,
-         "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\n", downloads},
+        {"desktop and downloads both the home folder", true, "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\n",
+         downloads},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,8 +275,14 @@ TEST_F(TorrentDownloadTest, DoubleClickAndEnterDownloadOnTheWindowThread)
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"double click", [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onRow); }},
-        {"enter", [&] { QTest::keyClick(list, Qt::Key_Return); }},
+        {"double click",
+         [&] {
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onRow);
+         }},
+        {"enter",
+         [&] {
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -322,8 +328,7 @@ TEST_F(TorrentDownloadTest, AnAnswerThatIsNoTorrentCreatesNoFile)
     ModalAnswers answers;
     answers.then(AnswerFileDialog(nullptr, target)).then(AnswerNotice(&notice));
     pressDownload();
-    EXPECT_EQ(postedBodies(),
-              (std::vector<std::string>{"action=download&id=&uhash=&imageField.x=81&imageField.y=26"}));
+    EXPECT_EQ(postedBodies(), (std::vector<std::string>{"action=download&id=&uhash=&imageField.x=81&imageField.y=26"}));
     EXPECT_EQ(notice.text, QStringLiteral("BT文件下载失败，请稍后重试"));
     EXPECT_EQ(notice.reason, QString::fromStdString(server.host()) + QStringLiteral(" 返回的不是所要的文件"));
     EXPECT_FALSE(QFile::exists(target));
@@ -418,12 +423,16 @@ TEST_F(TorrentDownloadTest, AStalledSiteNeitherFreezesTheWindowsNorOutlivesTheWi
 TEST(ProposedTorrentFileNameTest, MarkupGoesAndTheNameIsATorrentFile)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"雾港来信", "雾港来信.torrent"}, {"AC/DC", "AC_DC.torrent"}, {"a\\b/c", "a_b_c.torrent"}, {"", ""},
+        {"雾港来信", "雾港来信.torrent"},
+        {"AC/DC", "AC_DC.torrent"},
+        {"a\\b/c", "a_b_c.torrent"},
+        {"", ""},
         {"..", ""},
         // The home page's markup never reaches the file name; the list keeps it.
-        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者.torrent"}, {"A &amp; B", "A & B.torrent"}};
+        {"<font color=\"#CC0000\">星河/拾荒者</font>", "星河_拾荒者.torrent"},
+        {"A &amp; B", "A & B.torrent"}};
     for (const auto& [title, name] : cases)
         EXPECT_EQ(ProposedTorrentFileName(Gbk(title)), QString::fromUtf8(name)) << title;
 }
 
-} // namespace
+}  // namespace

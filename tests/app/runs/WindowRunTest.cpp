@@ -160,4 +160,4 @@ TEST(WindowRunTest, RunsStartedTogetherAreSupersededOneByOneAndShareTheRequestWh
     EXPECT_EQ(freshEnded.count(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 // Which config.ini both programs use: --config, beside a program whose folder
 // may hold it, the desktop's config folder for an installed one; and that
 // --help names the file in use and --version the release.
-#include "app/startup/SettingsFile.h"
 #include "catalogue/ConfigLocation.h"
+#include "app/startup/SettingsFile.h"
 #include "catalogue/ProgramInfo.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
@@ -24,15 +24,20 @@ TEST(ConfigLocationTest, ChoiceFollowsOptionFolderAndInstall)
         ConfigFile expected;
     };
     const Case cases[] = {
-        {"portable folder", {"", "/opt/v", true, false, "/home/u/.config"},
+        {"portable folder",
+         {"", "/opt/v", true, false, "/home/u/.config"},
          {"/opt/v/config.ini", ConfigSource::BesideProgram}},
-        {"read-only folder", {"", "/usr/bin", false, false, "/home/u/.config"},
+        {"read-only folder",
+         {"", "/usr/bin", false, false, "/home/u/.config"},
          {"/home/u/.config/velmora/config.ini", ConfigSource::DesktopConfigFolder}},
-        {"installed in a writable prefix", {"", "/home/u/.local/bin", true, true, "/home/u/.config"},
+        {"installed in a writable prefix",
+         {"", "/home/u/.local/bin", true, true, "/home/u/.config"},
          {"/home/u/.config/velmora/config.ini", ConfigSource::DesktopConfigFolder}},
-        {"installed, no desktop config folder", {"", "/usr/bin", false, true, ""},
+        {"installed, no desktop config folder",
+         {"", "/usr/bin", false, true, ""},
          {"/usr/bin/config.ini", ConfigSource::BesideProgram}},
-        {"option wins over everything", {"/srv/my.ini", "/usr/bin", false, true, "/home/u/.config"},
+        {"option wins over everything",
+         {"/srv/my.ini", "/usr/bin", false, true, "/home/u/.config"},
          {"/srv/my.ini", ConfigSource::Option}},
     };
     for (const Case& c : cases) {
@@ -152,11 +157,12 @@ TEST(StartOptionsTest, VersionAndBadConfigEndAtOnce)
         StartOptions options;
         QString output;
         bool exitNow = false;
-        EXPECT_EQ(ParseStartOptions(c.arguments, options, output, exitNow), c.code) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(ParseStartOptions(c.arguments, options, output, exitNow), c.code)
+            << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(exitNow);
         EXPECT_TRUE(output.contains(c.says)) << output.toStdString();
     }
     EXPECT_TRUE(QString::fromLatin1(ProgramVersion()).contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+$")));
 }
 
-} // namespace
+}  // namespace

@@ -119,8 +119,8 @@ TEST_F(SettingsFileTest, AFileTheOneLineCannotBeChangedInIsLeftAlone)
 {
     // An open quote runs to the end of the file: a line added would be read as
     // part of that value, and the key's own value takes the lines after it.
-    for (const QByteArray before : {QByteArray("[sites]\nreview=\"r\n"),
-                                    QByteArray("[xiazaidakai]\nxiazaidakai=\"0\n[sites]\nreview=r\n")}) {
+    for (const QByteArray before :
+         {QByteArray("[sites]\nreview=\"r\n"), QByteArray("[xiazaidakai]\nxiazaidakai=\"0\n[sites]\nreview=r\n")}) {
         SCOPED_TRACE(before.toStdString());
         WriteBytes(path, before);
         QString error;
@@ -165,4 +165,4 @@ TEST_F(SettingsFileTest, ReadingGoesByTheFileEvenWhenItsSizeAndTimeLookUnchanged
     EXPECT_TRUE(DownloadAndOpenIsOn());
 }
 
-} // namespace
+}  // namespace

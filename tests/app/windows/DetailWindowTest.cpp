@@ -2,20 +2,20 @@
 // the "下载并打开" setting in config.ini, the subtitle check, closing and
 // reopening beside MainWindow.
 #include "app/windows/DetailWindow.h"
-#include "app/windows/FilmOpener.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
 #include "app/lists/ReportList.h"
-#include "catalogue/RunDirectory.h"
+#include "app/runs/Workers.h"
 #include "app/startup/SettingsFile.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/FilmOpener.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/SubtitleWindow.h"
 #include "catalogue/ConfigLocation.h"
+#include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
-#include "app/startup/Velmora.h"
-#include "app/runs/Workers.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ModalAnswers.h"
+#include "support/WorkerWait.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -66,8 +66,7 @@ std::string ReadBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-template <class T = QWidget>
-T* Control(QWidget* window, const char* name)
+template <class T = QWidget> T* Control(QWidget* window, const char* name)
 {
     return window->findChild<T*>(QString::fromUtf8(name));
 }
@@ -145,8 +144,8 @@ TEST_F(DetailWindowTest, TabOrderFollowsTheLayout)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const char* order[] = {"按钮_结束",     "编辑框1",           "超级列表框_下载列表", "超级按钮_下载",
-                           "超级按钮_下载字幕", "超级按钮_豆瓣评价", "选择框1"};
+    const char* order[] = {"按钮_结束",         "编辑框1", "超级列表框_下载列表", "超级按钮_下载", "超级按钮_下载字幕",
+                           "超级按钮_豆瓣评价", "选择框1"};
     Control(&window, order[0])->setFocus(Qt::TabFocusReason);
     for (const char* name : order) {
         ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -236,8 +235,8 @@ TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
         bool notice;
     };
     const Case cases[] = {
-        {"美国", false}, {"德国", false}, {"意大利", false}, {"印度", false}, {"法国", false},
-        {"中国大陆", true}, {"", true}, {"法国 ", true}, {"美国|法国", true}, {"英国", true},
+        {"美国", false},    {"德国", false}, {"意大利", false}, {"印度", false},     {"法国", false},
+        {"中国大陆", true}, {"", true},      {"法国 ", true},   {"美国|法国", true}, {"英国", true},
     };
     // Without its creation steps: no run replaces the film the test sets.
     auto* window = new DetailWindow;
@@ -304,4 +303,4 @@ TEST_F(DetailWindowTest, CloseButtonEndsOnlyThisWindowAndTheNextFilmOpensANewOne
     EXPECT_EQ(second->pos(), QPoint(30 + main.frameGeometry().width(), 90));
 }
 
-} // namespace
+}  // namespace

@@ -2,17 +2,17 @@
 // the current home list, Esc closes the detail and companion windows, Ctrl+Q
 // ends the program; each key named in its control's tooltip; Tab walks every
 // window in the order of its layout.
+#include "app/lists/ReportList.h"
+#include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
-#include "app/lists/ReportList.h"
 #include "app/windows/ReviewWindow.h"
 #include "app/windows/SubtitleWindow.h"
-#include "app/startup/Velmora.h"
-#include "app/runs/Workers.h"
 #include "catalogue/SiteConfig.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
+#include "support/WorkerWait.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -189,11 +189,26 @@ TEST_F(KeyboardTest, TabWalksEveryWindowInTheOrderOfItsLayout)
         std::function<QWidget*()> open;
     };
     const Case cases[] = {
-        {"main", [this] { return static_cast<QWidget*>(main.get()); }},
-        {"detail", [] { return static_cast<QWidget*>(new DetailWindow()); }},
-        {"subtitles", [] { return static_cast<QWidget*>(new SubtitleWindow()); }},
-        {"reviews", [] { return static_cast<QWidget*>(new ReviewWindow()); }},
-        {"notice", [] { return static_cast<QWidget*>(new NoticeWindow()); }},
+        {"main",
+         [this] {
+             return static_cast<QWidget*>(main.get());
+         }},
+        {"detail",
+         [] {
+             return static_cast<QWidget*>(new DetailWindow());
+         }},
+        {"subtitles",
+         [] {
+             return static_cast<QWidget*>(new SubtitleWindow());
+         }},
+        {"reviews",
+         [] {
+             return static_cast<QWidget*>(new ReviewWindow());
+         }},
+        {"notice",
+         [] {
+             return static_cast<QWidget*>(new NoticeWindow());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,4 +231,4 @@ TEST_F(KeyboardTest, TabWalksEveryWindowInTheOrderOfItsLayout)
     }
 }
 
-} // namespace
+}  // namespace

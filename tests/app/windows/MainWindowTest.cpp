@@ -1,16 +1,16 @@
 // The main window as a user meets it: layout, lists, popup menu, search box,
 // refresh rules, notices and docking of the companion windows.
-#include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
-#include "app/runs/Workers.h"
-#include "app/windows/NoticeWindow.h"
 #include "app/lists/ReportList.h"
-#include "catalogue/SiteConfig.h"
+#include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/NoticeWindow.h"
 #include "app/windows/SubtitleWindow.h"
 #include "app/windows/TabControl.h"
-#include "app/startup/Velmora.h"
-#include "support/WorkerWait.h"
+#include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
+#include "support/WorkerWait.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -46,8 +46,7 @@ protected:
         window.reset();
     }
 
-    template <class T = QWidget>
-    T* control(const char* name) const
+    template <class T = QWidget> T* control(const char* name) const
     {
         return window->findChild<T*>(QString::fromUtf8(name));
     }
@@ -79,14 +78,10 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesSizesAndTexts)
         const char* text;  // nullptr: not a text control
     };
     const Expected controls[] = {
-        {"透明标签1", {8, 3, 176, 16}, nullptr},
-        {"按钮_结束", {298, 7, 13, 13}, "关闭软件"},
-        {"图片框1", {8, 24, 304, 56}, nullptr},
-        {"图片框2", {5, 4, 48, 48}, nullptr},
-        {"透明标签2", {65, 6, 204, 41}, "Velmora助手"},
-        {"编辑框_搜索", {8, 89, 224, 26}, ""},
-        {"超级按钮1", {239, 89, 72, 26}, "搜索"},
-        {"高级选择夹1", {8, 123, 303, 520}, nullptr},
+        {"透明标签1", {8, 3, 176, 16}, nullptr},        {"按钮_结束", {298, 7, 13, 13}, "关闭软件"},
+        {"图片框1", {8, 24, 304, 56}, nullptr},         {"图片框2", {5, 4, 48, 48}, nullptr},
+        {"透明标签2", {65, 6, 204, 41}, "Velmora助手"}, {"编辑框_搜索", {8, 89, 224, 26}, ""},
+        {"超级按钮1", {239, 89, 72, 26}, "搜索"},       {"高级选择夹1", {8, 123, 303, 520}, nullptr},
     };
     EXPECT_EQ(window->size(), QSize(320, 652));
     EXPECT_EQ(window->pos(), QPoint(50, 50));
@@ -254,7 +249,7 @@ TEST_F(MainWindowTest, MovingTheWindowKeepsCompanionsDocked)
     subtitle->close();
     EXPECT_EQ(Velmora::get().detailWindow(), nullptr);
     EXPECT_EQ(Velmora::get().subtitleWindow(), nullptr);
-    window->move(10, 10);  // nothing loaded: nothing to move, no crash
+    window->move(10, 10);                 // nothing loaded: nothing to move, no crash
     ASSERT_FALSE(closedDetail.isNull());  // closed, its delete still pending: left where it was
     EXPECT_EQ(closedDetail->pos(), QPoint(200 + window->frameGeometry().width(), 120));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -285,4 +280,4 @@ TEST_F(MainWindowTest, TabOrderFollowsTheLayout)
     }
 }
 
-} // namespace
+}  // namespace

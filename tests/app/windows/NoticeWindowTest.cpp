@@ -1,7 +1,7 @@
 // The notices: text and place per kind, the layout state for an unknown kind,
 // a failure's reason below the text, and a modal notice holding its caller.
-#include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/SubtitleWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
@@ -119,4 +119,4 @@ TEST(NoticeWindowTest, AModalNoticeHoldsItsCallerUntilConfirmed)
     EXPECT_EQ(shown, kNoticeSelectTorrent);
 }
 
-} // namespace
+}  // namespace

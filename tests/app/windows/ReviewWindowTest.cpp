@@ -2,28 +2,28 @@
 // review service serving the demo site's pages: layout, modality, the rows of
 // a twenty-comment page, the two addresses, empty ids, and closing while the
 // jump page stalls.
+#include "app/windows/ReviewWindow.h"
+#include "app/lists/ReportList.h"
+#include "app/runs/Workers.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
-#include "support/ModalAnswers.h"
-#include "app/lists/ReportList.h"
-#include "app/windows/ReviewWindow.h"
-#include "app/runs/Workers.h"
 #include "catalogue/SiteConfig.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoCompanions.h"
-#include "support/WorkerWait.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
 #include "support/RawSocketServer.h"
 #include "support/ShownText.h"
+#include "support/WorkerWait.h"
 
-#include <QPointer>
 #include <QDeadlineTimer>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -75,12 +75,12 @@ protected:
         catalogue.server().Get("/jumpto.php", [reviewHost](const httplib::Request& req, httplib::Response& res) {
             res.set_content(DemoJumpPage(req.get_param_value("aid"), reviewHost), kHtml);
         });
-        review.server().Get(R"(/subject/(\d*)/comments)", [reviewHost](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-            const Bytes page = DemoCommentPage(req.matches[1].str(), reviewHost);
-            res.status = page.empty() ? 404 : 200;
-            res.set_content(page, kHtml);
-        });
+        review.server().Get(R"(/subject/(\d*)/comments)",
+                            [reviewHost](const httplib::Request& req, httplib::Response& res) {
+                                const Bytes page = DemoCommentPage(req.matches[1].str(), reviewHost);
+                                res.status = page.empty() ? 404 : 200;
+                                res.set_content(page, kHtml);
+                            });
         catalogue.start();
         review.start();
         SetSiteHosts({catalogue.host(), "127.0.0.1:1", review.host()});
@@ -165,8 +165,9 @@ TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
 {
     serveDemo();
     const std::string film = demo::kSubtitleFilm;
-    const Visit visit = openReviews("/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7",
-                                    [](ReviewWindow* w) { return w->list()->rowCount() == 20; }, pressClose);
+    const Visit visit = openReviews(
+        "/download.php?id=" + film + "&uhash=4449a5447ed2822f7dcbd7a7",
+        [](ReviewWindow* w) { return w->list()->rowCount() == 20; }, pressClose);
 
     EXPECT_TRUE(visit.modal);
     EXPECT_EQ(visit.caption, QStringLiteral("豆瓣评价"));
@@ -208,8 +209,8 @@ TEST_F(ReviewWindowTest, EmptyFilmOrSubjectIdsGoOutAsTheyAreAndGiveNoRows)
     size_t asked = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Visit visit =
-            openReviews(c.link, [](ReviewWindow* w) { return !w->list()->emptyText().isEmpty(); }, pressClose);
+        const Visit visit = openReviews(
+            c.link, [](ReviewWindow* w) { return !w->list()->emptyText().isEmpty(); }, pressClose);
         ++asked;
         ASSERT_EQ(Targets(catalogue).size(), asked);
         EXPECT_EQ(Targets(catalogue).back(), c.jumpTarget);
@@ -233,8 +234,14 @@ TEST_F(ReviewWindowTest, ClosingWhileTheJumpPageStallsEndsTheLoaderAtOnceInEvery
     };
     const Case cases[] = {
         {"its button", pressClose},
-        {"escape", [](ReviewWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-        {"the window manager", [](ReviewWindow* w) { w->close(); }},
+        {"escape",
+         [](ReviewWindow* w) {
+             QTest::keyClick(w, Qt::Key_Escape);
+         }},
+        {"the window manager",
+         [](ReviewWindow* w) {
+             w->close();
+         }},
     };
     size_t stalled = 0;
     for (const auto& c : cases) {
@@ -266,7 +273,9 @@ TEST_F(ReviewWindowTest, OpeningAgainStartsANewLoaderIntoANewList)
 {
     serveDemo();
     const Text link = std::string("/download.php?id=") + demo::kFullFilm + "&uhash=1b20";
-    auto untilFilled = [](ReviewWindow* w) { return w->list()->rowCount() == 20; };
+    auto untilFilled = [](ReviewWindow* w) {
+        return w->list()->rowCount() == 20;
+    };
     const Visit first = openReviews(link, untilFilled, pressClose);
     const Visit second = openReviews(link, untilFilled, pressClose);
     EXPECT_EQ(first.rows.size(), 20u);
@@ -352,4 +361,4 @@ TEST_F(ReviewWindowTest, TheDetailWindowsButtonOpensItForTheLoadedFilm)
     EXPECT_EQ(Targets(catalogue), std::vector<std::string>{"/jumpto.php?aid=" + film});
 }
 
-} // namespace
+}  // namespace

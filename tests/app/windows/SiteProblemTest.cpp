@@ -2,14 +2,14 @@
 // empty and the reason in grey, a plain-text message over the main window
 // names the file, section, key and value, and nothing is requested from any
 // site, not even by a search or a refresh.
-#include "app/windows/MainWindow.h"
-#include "support/ModalAnswers.h"
-#include "app/startup/Program.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
+#include "app/startup/Program.h"
+#include "app/windows/MainWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +26,8 @@ TEST(SiteProblemTest, TheWindowOpensSaysWhyAndRequestsNothing)
 {
     // The catalogue is given and would answer; the file's review host is bad.
     LoopbackServer catalogue;
-    catalogue.server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<html></html>", "text/html");
-    });
+    catalogue.server().Get(
+        ".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("<html></html>", "text/html"); });
     catalogue.start();
     QTemporaryDir dir;
     const QString ini = dir.filePath("config.ini");
@@ -72,4 +71,4 @@ TEST(SiteProblemTest, TheWindowOpensSaysWhyAndRequestsNothing)
     EXPECT_TRUE(WaitUntil([&] { return !catalogue.requests().empty() && RunningWorkerCount() == 0; }));
 }
 
-} // namespace
+}  // namespace

@@ -2,21 +2,21 @@
 // layout, the search for the title selected in MainWindow, notices 3 and 4,
 // downloads through the save dialog, and every way a download can fail
 // without touching the user's files.
-#include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
-#include "support/ModalAnswers.h"
-#include "app/windows/NoticeWindow.h"
-#include "app/lists/ReportList.h"
 #include "app/windows/SubtitleWindow.h"
-#include "app/startup/Velmora.h"
+#include "app/GbkQt.h"
+#include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
-#include "support/WorkerWait.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
-#include "support/TestDesktop.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
 #include "support/RawSocketServer.h"
+#include "support/TestDesktop.h"
+#include "support/WorkerWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,9 +39,8 @@ const std::string kZipArchive = std::string("PK\x03\x04\x14\x00", 6) + "subs";
 
 std::string ResultItem(const std::string& id, const std::string& title, const std::string& count)
 {
-    return "<tr><td class=\"name\"><a href=\"/detail/" + id + ".html\" target=\"_blank\" title=\"" + title +
-           "\"><b>" + title + "</b></a></td>\n<td class=\"count\"><span class=\"icon\"></span>" + count +
-           "</td></tr>\n";
+    return "<tr><td class=\"name\"><a href=\"/detail/" + id + ".html\" target=\"_blank\" title=\"" + title + "\"><b>" +
+           title + "</b></a></td>\n<td class=\"count\"><span class=\"icon\"></span>" + count + "</td></tr>\n";
 }
 
 // Three results; the second title carries a path separator and an entity.
@@ -146,8 +145,7 @@ protected:
     LoopbackServer site;
 };
 
-template <class T = QWidget>
-T* Control(QWidget* window, const char* name)
+template <class T = QWidget> T* Control(QWidget* window, const char* name)
 {
     return window->findChild<T*>(QString::fromUtf8(name));
 }
@@ -258,9 +256,8 @@ TEST_F(SubtitleWindowTest, NothingFoundGivesNoticeFourAndTheListSaysWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer own;
-        own.server().Get("/search", [&c](const httplib::Request&, httplib::Response& res) {
-            res.set_content(c.page, kHtml);
-        });
+        own.server().Get("/search",
+                         [&c](const httplib::Request&, httplib::Response& res) { res.set_content(c.page, kHtml); });
         own.start();
         SetSiteHosts({"127.0.0.1:1", c.siteUp ? own.host() : "127.0.0.1:1", "127.0.0.1:1"});
         selectFilm(0, "回声山谷");
@@ -357,9 +354,17 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
     };
     const Case cases[] = {
         {"double click", "typed without extension", "typed without extension.rar",
-         [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onSecondRow); }},
-        {"enter", "by key.rar", "by key.rar", [&] { QTest::keyClick(list, Qt::Key_Return); }},
-        {"button", "by button.rar", "by button.rar", [&] { window->downloadButton()->click(); }},
+         [&] {
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onSecondRow);
+         }},
+        {"enter", "by key.rar", "by key.rar",
+         [&] {
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
+        {"button", "by button.rar", "by button.rar",
+         [&] {
+             window->downloadButton()->click();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -404,8 +409,13 @@ TEST_F(SubtitleWindowTest, TheSavedArchiveTakesTheExtensionOfItsRealType)
         {"the proposed name, a ZIP", 1, "雾港来信.rar", nullptr, nullptr, {"雾港来信.zip"}, {}},
         {"a dotted name, a RAR", 0, "my.subs", nullptr, nullptr, {"my.subs.rar"}, {}},
         {"another archive's extension", 0, "x.ZIP", nullptr, nullptr, {"x.rar"}, {}},
-        {"the real name is taken: replaced when the user says so", 1, "taken.rar", "taken.zip", "taken.zip",
-         {"taken.zip"}, QByteArray::fromStdString(kZipArchive)},
+        {"the real name is taken: replaced when the user says so",
+         1,
+         "taken.rar",
+         "taken.zip",
+         "taken.zip",
+         {"taken.zip"},
+         QByteArray::fromStdString(kZipArchive)},
         {"the real name is taken: kept when the user cancels", 1, "kept.rar", "kept.zip", "", {"kept.zip"}, "mine"},
     };
     for (const auto& c : cases) {
@@ -431,7 +441,8 @@ TEST_F(SubtitleWindowTest, TheSavedArchiveTakesTheExtensionOfItsRealType)
             EXPECT_EQ(second.filter, QStringLiteral("压缩文件(*.zip)"));
         }
         EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), c.files);
-        const QByteArray saved = c.row == 0 ? QByteArray::fromStdString(kArchive) : QByteArray::fromStdString(kZipArchive);
+        const QByteArray saved =
+            c.row == 0 ? QByteArray::fromStdString(kArchive) : QByteArray::fromStdString(kZipArchive);
         EXPECT_EQ(FileBytes(onDesktop(c.files.first().toUtf8().constData())), c.taken ? c.inTaken : saved);
     }
 }
@@ -544,7 +555,8 @@ TEST_F(SubtitleWindowTest, AFileThatCannotBeWrittenGivesNoticeEight)
 
 TEST(ProposedSubtitleFileName, IsThePlainTitleWithSafeSeparators)
 {
-    EXPECT_EQ(ProposedSubtitleFileName(Gbk("<b>雾港</b>来信 1/2\\3 &amp; &#26143;")), QStringLiteral("雾港来信 1_2_3 & 星.rar"));
+    EXPECT_EQ(ProposedSubtitleFileName(Gbk("<b>雾港</b>来信 1/2\\3 &amp; &#26143;")),
+              QStringLiteral("雾港来信 1_2_3 & 星.rar"));
 }
 
-} // namespace
+}  // namespace

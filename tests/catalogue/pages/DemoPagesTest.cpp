@@ -1,11 +1,11 @@
 // The page parsers over the demo site's own pages: what the program shows
 // when it runs against the built-in demo.
+#include "demo/DemoPages.h"
 #include "catalogue/pages/DetailPage.h"
 #include "catalogue/pages/HomePage.h"
 #include "catalogue/pages/SearchPage.h"
 #include "catalogue/pages/TorrentFile.h"
 #include "demo/DemoCatalogue.h"
-#include "demo/DemoPages.h"
 #include "demo/DemoSite.h"
 #include "text/Encodings.h"
 
@@ -15,7 +15,10 @@
 
 namespace {
 
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 const Text kHost = "127.0.0.1:8080";
 

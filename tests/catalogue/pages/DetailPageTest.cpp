@@ -7,7 +7,10 @@
 
 namespace {
 
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 std::string Links(const std::vector<std::string>& names, const std::string& kind)
 {
@@ -66,8 +69,8 @@ TEST(DetailPage, EmptyPageGivesLabelsAndSeparatorsOnly)
 {
     const FilmDetail d = ParseDetailPage(Text());
     EXPECT_EQ(d.titleLine, G("又名：   "));
-    EXPECT_EQ(d.detailText, G("又名：   \r\n标签：  \r\n地区：  \r\n年份：  \r\n导演：  \r\n编剧：  \r\n主演：  " +
-                              kCastSpaces));
+    EXPECT_EQ(d.detailText,
+              G("又名：   \r\n标签：  \r\n地区：  \r\n年份：  \r\n导演：  \r\n编剧：  \r\n主演：  " + kCastSpaces));
     EXPECT_EQ(d.region, "");
     EXPECT_EQ(d.posterUrl, "");
     EXPECT_EQ(d.firstTorrentLink, "");
@@ -108,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PosterCase {
     const char* name;
-    std::string img;     // the poster markup
-    Text expected;       // posterUrl
+    std::string img;  // the poster markup
+    Text expected;    // posterUrl
 };
 
 class PosterTest : public testing::TestWithParam<PosterCase> {};
@@ -155,8 +158,7 @@ TEST(DetailPage, TorrentLinksInPageOrder)
     Fields f;
     f.torrents = Torrent("/download.php?id=23051&uhash=1b20b8cd", "甲.720p") +
                  Torrent("/download.php?id=23051&uhash=c1848fdb&from=detail&mirror=2", "甲.1080p") +
-                 Torrent("/topic/23051.html", "幕后花絮") +
-                 Torrent("/download.php?uhash=ab&id=7", "参数倒序");
+                 Torrent("/topic/23051.html", "幕后花絮") + Torrent("/download.php?uhash=ab&id=7", "参数倒序");
     const FilmDetail d = ParseDetailPage(Page(f));
     EXPECT_EQ(d.firstTorrentLink, "/download.php?id=23051&uhash=1b20b8cd");
     ASSERT_EQ(d.torrents.size(), 4u);

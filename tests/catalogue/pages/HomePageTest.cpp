@@ -7,7 +7,10 @@
 namespace {
 
 // Fixtures and expectations are written in UTF-8 here; pages are GBK.
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 Text Link(const std::string& id, const std::string& title, const std::string& after = "\r\n")
 {
@@ -50,21 +53,22 @@ INSTANTIATE_TEST_SUITE_P(
                  Link("1", "换行", "\n") + Link("2", "空格", " \r\n") + Link("3", "更多标记", "</li>\r\n") +
                      Link("4", "正常"),
                  {{G("正常"), "", kBase + "4.html"}}},
-        HomeCase{"RatingWithoutPointShiftsLaterRatings",
-                 Link("1", "甲") + Rating("9") + Link("2", "乙") + Rating("8.5") + Link("3", "丙") + Rating("7.0"),
-                 {{G("甲"), "8.5", kBase + "1.html"}, {G("乙"), "7.0", kBase + "2.html"},
-                  {G("丙"), "", kBase + "3.html"}}},
+        HomeCase{
+            "RatingWithoutPointShiftsLaterRatings",
+            Link("1", "甲") + Rating("9") + Link("2", "乙") + Rating("8.5") + Link("3", "丙") + Rating("7.0"),
+            {{G("甲"), "8.5", kBase + "1.html"}, {G("乙"), "7.0", kBase + "2.html"}, {G("丙"), "", kBase + "3.html"}}},
         HomeCase{"RatingKeptAsWritten",
                  Link("1", "甲") + Rating("7.0") + Link("2", "乙") + Rating("8.10"),
                  {{G("甲"), "7.0", kBase + "1.html"}, {G("乙"), "8.10", kBase + "2.html"}}},
         HomeCase{"MarkupInsideTheLinkStays",
                  Link("7", "<font color=\"#CC0000\">星河拾荒者</font>") + Rating("7.9"),
                  {{G("<font color=\"#CC0000\">星河拾荒者</font>"), "7.9", kBase + "7.html"}}},
-        HomeCase{"UpperCaseMarkupMatches",
-                 G("<A HREF=\"/subject/55.html\" TARGET=\"_blank\">大写</A>\r\n<SPAN CLASS=\"ALLSTAR40\"></SPAN>8.0\r\n"),
-                 {{G("大写"), "8.0", kBase + "55.html"}}},
-        HomeCase{"TitleNeverRunsPastTheLineEnd",
-                 G("<a href=\"/subject/8.html\" target=\"_blank\">上半\n下半</a>\r\n"), {}},
+        HomeCase{
+            "UpperCaseMarkupMatches",
+            G("<A HREF=\"/subject/55.html\" TARGET=\"_blank\">大写</A>\r\n<SPAN CLASS=\"ALLSTAR40\"></SPAN>8.0\r\n"),
+            {{G("大写"), "8.0", kBase + "55.html"}}},
+        HomeCase{
+            "TitleNeverRunsPastTheLineEnd", G("<a href=\"/subject/8.html\" target=\"_blank\">上半\n下半</a>\r\n"), {}},
         HomeCase{"NonDigitIdIsNoFilm", Link("12a", "坏链接") + Link("x", "坏链接"), {}},
         HomeCase{"EmptyPage", Text(), {}}),
     [](const testing::TestParamInfo<HomeCase>& info) { return std::string(info.param.name); });

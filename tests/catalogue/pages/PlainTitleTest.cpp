@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"QuotedGreaterThanInsideATag", R"(<span title="a>b">午夜</span>列车)", "午夜列车"},
         Case{"SingleQuotedAttribute", "<font color='red'>夜</font>航", "夜航"},
         Case{"Comment", "<!-- hot -->纸飞机", "纸飞机"},
-        Case{"NamedEntities", "Tom &amp; Jerry &lt;3&gt; &quot;猫&quot; &apos;鼠&apos;",
-             "Tom & Jerry <3> \"猫\" '鼠'"},
+        Case{"NamedEntities", "Tom &amp; Jerry &lt;3&gt; &quot;猫&quot; &apos;鼠&apos;", "Tom & Jerry <3> \"猫\" '鼠'"},
         Case{"NonBreakingSpaceIsASpace", "星河&nbsp;拾荒者", "星河 拾荒者"},
         Case{"NumericEntities", "&#26143;&#x6CB3;&#X62FE;荒者", "星河拾荒者"},
         Case{"EntityOfACharacterGbkLacksIsAQuestionMark", "A&#x1F600;B", "A?B"},
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnclosedTagStaysAsText", "片名 <font color=", "片名 <font color="},
         Case{"LineBreaksAndTabsBecomeSpaces", "\r\n  雾港\t来信\r\n", "雾港 来信"},
         Case{"FullWidthSpacesTrimmed", "　<b>青瓦巷</b>　", "青瓦巷"},
-        Case{"OnlyMarkup", "<font color=\"red\"></font>", ""},
-        Case{"Empty", "", ""}),
+        Case{"OnlyMarkup", "<font color=\"red\"></font>", ""}, Case{"Empty", "", ""}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(PlainTitle, NeverTakesATrailByteForMarkup)
@@ -60,7 +58,7 @@ TEST(PlainTitle, NeverTakesATrailByteForMarkup)
     EXPECT_EQ(PlainTitle(title), std::string("\x81\x7C") + "x" + "\x81\x60" + "\xB0");
 }
 
-} // namespace
+}  // namespace
 
 // The name a save dialog proposes for whatever title a site sends: a file of
 // the right type in the folder the dialog shows, that any disk can hold.
@@ -69,7 +67,7 @@ TEST(FileNameOfTitle, IsASafeNameEndingInTheExtension)
     struct NameCase {
         const char* title;  // UTF-8, converted to GBK
         const char* extension;
-        std::string name;   // UTF-8; empty: no name is proposed
+        std::string name;  // UTF-8; empty: no name is proposed
     };
     const NameCase cases[] = {
         {"雾港来信", "torrent", "雾港来信.torrent"},

@@ -8,7 +8,10 @@
 
 namespace {
 
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 TEST(SearchUrls, FirstRequestCarriesSiteAndDomain)
 {
@@ -51,18 +54,16 @@ TEST_P(PageCountCases, ReadsTheStatedCount)
     EXPECT_EQ(ParseSearchPageCount(G(GetParam().pageUtf8)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Search, PageCountCases,
-    testing::Values(CountCase{"BoldForm", "找到<b>10</b>部，分<b>3</b>页显示", 3},
-                    CountCase{"PlainForm", "第1页，共5页", 5},
-                    CountCase{"BoldWinsWhenFirst", "<b>3</b>页 共7页", 3},
-                    CountCase{"BoldWinsWhenLater", "共7页 ... <b>3</b>页", 3},
-                    CountCase{"UpperCaseBold", "<B>4</B>页", 4},
-                    CountCase{"BoldWithoutDigitsFallsBack", "<b>三</b>页 共2页", 2},
-                    CountCase{"NoCount", "没有找到相关影片", 0},
-                    CountCase{"EmptyPage", "", 0},
-                    CountCase{"HugeCountIsClamped", "<b>99999999999</b>页", INT_MAX}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Search, PageCountCases,
+                         testing::Values(CountCase{"BoldForm", "找到<b>10</b>部，分<b>3</b>页显示", 3},
+                                         CountCase{"PlainForm", "第1页，共5页", 5},
+                                         CountCase{"BoldWinsWhenFirst", "<b>3</b>页 共7页", 3},
+                                         CountCase{"BoldWinsWhenLater", "共7页 ... <b>3</b>页", 3},
+                                         CountCase{"UpperCaseBold", "<B>4</B>页", 4},
+                                         CountCase{"BoldWithoutDigitsFallsBack", "<b>三</b>页 共2页", 2},
+                                         CountCase{"NoCount", "没有找到相关影片", 0}, CountCase{"EmptyPage", "", 0},
+                                         CountCase{"HugeCountIsClamped", "<b>99999999999</b>页", INT_MAX}),
+                         [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 std::string Result(const std::string& id, const std::string& titleMarkup)
 {
@@ -118,7 +119,8 @@ TEST(SearchResults, ScoresPairByPositionOnThePage)
 
 TEST(SearchResults, ScoreNeedsTheFullWidthColon)
 {
-    const Text page = G(Result("1", "甲</a>") + "豆瓣评分:<strong>8</strong><em class=\"dian\">.</em><em class=\"fm\">6</em>");
+    const Text page =
+        G(Result("1", "甲</a>") + "豆瓣评分:<strong>8</strong><em class=\"dian\">.</em><em class=\"fm\">6</em>");
     const auto rows = ParseSearchResults(page, "h");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].rating, "");

@@ -9,7 +9,8 @@ Bytes Torrent()
 {
     const std::string pieces(40, 'x');
     return "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name5:a.mkv"
-           "12:piece lengthi32768e6:pieces40:" + pieces + "ee";
+           "12:piece lengthi32768e6:pieces40:" +
+           pieces + "ee";
 }
 
 TEST(TorrentFile, AcceptsAWellFormedTorrent)

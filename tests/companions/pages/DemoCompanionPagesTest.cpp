@@ -69,9 +69,7 @@ TEST(DemoSubtitles, EachPageLinksItsArchiveUnlessTheSiteLostIt)
             EXPECT_EQ(tail, s.pageId);
             EXPECT_TRUE(IsSubtitleArchive(archive));
             break;
-        case DemoSubtitle::State::NoLink:
-            EXPECT_EQ(tail, "");
-            break;
+        case DemoSubtitle::State::NoLink: EXPECT_EQ(tail, ""); break;
         case DemoSubtitle::State::Missing:
             EXPECT_EQ(tail, s.pageId);
             EXPECT_TRUE(archive.empty());
@@ -103,8 +101,7 @@ TEST(DemoReviews, EveryFilmHasTwentyCommentsTheLastWithoutADate)
 {
     for (const DemoFilm& film : DemoFilms()) {
         SCOPED_TRACE(film.id);
-        const std::vector<ReviewRow> rows =
-            ParseComments(Decoded(DemoCommentPage(DemoReviewSubject(film.id), kHost)));
+        const std::vector<ReviewRow> rows = ParseComments(Decoded(DemoCommentPage(DemoReviewSubject(film.id), kHost)));
         ASSERT_EQ(rows.size(), static_cast<size_t>(demo::kCommentsPerPage));
         int multiLine = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -122,4 +119,4 @@ TEST(DemoReviews, EveryFilmHasTwentyCommentsTheLastWithoutADate)
     EXPECT_TRUE(DemoCommentPage("1099999", kHost).empty());
 }
 
-} // namespace
+}  // namespace

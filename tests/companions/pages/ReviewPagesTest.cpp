@@ -9,15 +9,19 @@
 
 namespace {
 
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 // One comment as the service writes it; an empty date leaves the date span out.
 std::string Comment(const std::string& text, const std::string& votes, const std::string& author,
                     const std::string& date, const std::string& lineEnd = "\n")
 {
-    std::string item = "<div class=\"comment-item\">" + lineEnd + "<h3><span class=\"comment-vote\"><span class=\"votes pr5\">" +
-                       votes + "</span></span>" + lineEnd + "<span class=\"comment-info\"><a title=\"" + author +
-                       "\" href=\"/people/" + votes + "/\">" + author + "</a>" + lineEnd;
+    std::string item = "<div class=\"comment-item\">" + lineEnd +
+                       "<h3><span class=\"comment-vote\"><span class=\"votes pr5\">" + votes + "</span></span>" +
+                       lineEnd + "<span class=\"comment-info\"><a title=\"" + author + "\" href=\"/people/" + votes +
+                       "/\">" + author + "</a>" + lineEnd;
     if (!date.empty())
         item += "<span class=\"\">\n" + std::string(20, ' ') + date + "\n" + std::string(16, ' ') + "</span>" + lineEnd;
     item += "</span></h3>" + lineEnd + "<p class=\"\">" + text + lineEnd + "</p>" + lineEnd + "</div>" + lineEnd;
@@ -121,4 +125,4 @@ TEST(ReviewComments, APageOfAnotherLayoutGivesNoRows)
     EXPECT_TRUE(ParseComments("").empty());
 }
 
-} // namespace
+}  // namespace

@@ -9,12 +9,15 @@
 
 namespace {
 
-Text G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+Text G(const std::string& utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 std::string ResultItem(const std::string& id, const std::string& title, const std::string& count)
 {
-    return "<tr><td class=\"t\"><a href=\"/detail/" + id + ".html\" target=\"_blank\" title=\"" + title +
-           "\"><b>" + title + "</b></a></td>\r\n<td><span class=\"dl\">下载</span>" + count + "</td></tr>\r\n";
+    return "<tr><td class=\"t\"><a href=\"/detail/" + id + ".html\" target=\"_blank\" title=\"" + title + "\"><b>" +
+           title + "</b></a></td>\r\n<td><span class=\"dl\">下载</span>" + count + "</td></tr>\r\n";
 }
 
 TEST(SubtitleSearchUrl, EncodesTheTitlesUtf8FormWithUpperCaseHex)
@@ -56,8 +59,7 @@ TEST(SubtitleResults, RowsPairTitleAndIdWithTheCountOfTheSamePosition)
 
 TEST(SubtitleResults, FewerCountsThanResultsLeaveTheLastCountsEmpty)
 {
-    const std::string noCount =
-        "<a href=\"/detail/9.html\" target=\"_blank\" title=\"第三个\"><b>第三个</b></a>\r\n";
+    const std::string noCount = "<a href=\"/detail/9.html\" target=\"_blank\" title=\"第三个\"><b>第三个</b></a>\r\n";
     const Text page = G(ResultItem("7", "一", "10") + ResultItem("8", "二", "20") + noCount);
     const std::vector<SubtitleRow> rows = ParseSubtitleResults(page);
     ASSERT_EQ(rows.size(), 3u);
@@ -142,4 +144,4 @@ TEST(SubtitleArchive, OnlyArchivesCountAndTheirFirstBytesNameTheirType)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,11 +1,11 @@
 // Short reviews that carry markup, from a hostile review service: the review
 // window opened from a film shows each comment as the text it is, in its cell
 // and in its tooltip, and velmora-cli prints it as sent.
-#include "support/ModalAnswers.h"
 #include "app/windows/ReviewWindow.h"
 #include "catalogue/SiteConfig.h"
 #include "cli/CliRun.h"
 #include "faults/hostile/HostileSite.h"
+#include "support/ModalAnswers.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -86,8 +86,8 @@ TEST(HostileReviewTest, CommentsShowTheirMarkupAsText)
     detail->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    const CliResult run = RunCliWith({"--catalogue-host", site.host(), "--review-host", site.host(), "reviews",
-                                      FilmId(0)});
+    const CliResult run =
+        RunCliWith({"--catalogue-host", site.host(), "--review-host", site.host(), "reviews", FilmId(0)});
     EXPECT_EQ(run.status, kCliFound) << run.err;
     std::vector<std::string> printed;
     for (const auto& row : TsvRows(run.out))
@@ -95,4 +95,4 @@ TEST(HostileReviewTest, CommentsShowTheirMarkupAsText)
     EXPECT_EQ(printed, comments);
 }
 
-} // namespace
+}  // namespace

@@ -4,12 +4,12 @@
 // in the windows against it.
 #pragma once
 
-#include "app/windows/DetailWindow.h"
-#include "app/runs/FilmDetailRun.h"
 #include "app/GbkQt.h"
-#include "app/windows/MainWindow.h"
 #include "app/lists/ReportList.h"
+#include "app/runs/FilmDetailRun.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
 #include "support/FaultServer.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"
@@ -53,8 +53,8 @@ inline std::string DetailPage(const std::string& id, const std::string& torrentT
 // A small torrent file whose own name for its content is `name`.
 inline std::string TorrentFile(const std::string& name)
 {
-    return "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name" + std::to_string(name.size()) +
-           ":" + name + "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') + "ee";
+    return "d8:announce25:http://t.invalid/announce4:infod6:lengthi40000e4:name" + std::to_string(name.size()) + ":" +
+           name + "12:piece lengthi32768e6:pieces40:" + std::string(40, 'x') + "ee";
 }
 
 // The catalogue's jump page of a film, linking it to subject 77 of the
@@ -75,8 +75,7 @@ inline std::string CommentPage(const std::vector<std::string>& comments)
 }
 
 // A named control of `window`.
-template <class T = QWidget>
-T* Control(const QWidget* window, const char* name)
+template <class T = QWidget> T* Control(const QWidget* window, const char* name)
 {
     return window ? window->findChild<T*>(QString::fromUtf8(name)) : nullptr;
 }
@@ -126,4 +125,4 @@ inline DetailWindow* OpenFilmFromHome(MainWindow& main, int row, const std::stri
     return shown ? Velmora::get().detailWindow() : nullptr;
 }
 
-} // namespace hostile
+}  // namespace hostile

@@ -2,7 +2,6 @@
 // to velmora-cli. Each case checks what the user gets from both: the file a
 // download proposes and writes, what a list draws and a tooltip reads, what
 // the terminal prints, and every sound row of a page made to hide them.
-#include "support/ModalAnswers.h"
 #include "app/runs/TorrentDownloadRun.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
@@ -10,8 +9,9 @@
 #include "faults/hostile/HostileSite.h"
 #include "support/HomePageGenerator.h"
 #include "support/ListRows.h"
-#include "support/TestDesktop.h"
+#include "support/ModalAnswers.h"
 #include "support/TerminalControls.h"
+#include "support/TestDesktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,7 +198,8 @@ TEST_F(HostileTitleTest, MarkupAndControlsInTitlesNeitherFreezeTheListNorReachTh
         {"<link rel=stylesheet href=\"velmora-no-such-file.css\">雾港来信", "雾港来信"},
         {"<link rel=\"stylesheet\" href=\"/etc/hostname\"><img src=\"/etc/hostname\">雾港来信", "雾港来信"},
         // Colour, the window title, the clipboard (OSC 52), a bell, rubbing out.
-        {"雾港\x1b[31m来信\x1b]0;owned\x07\x1b]52;c;cm0gLXJm\x07\x08\x7f尾", "雾港 [31m来信 ]0;owned ]52;c;cm0gLXJm 尾"},
+        {"雾港\x1b[31m来信\x1b]0;owned\x07\x1b]52;c;cm0gLXJm\x07\x08\x7f尾",
+         "雾港 [31m来信 ]0;owned ]52;c;cm0gLXJm 尾"},
     };
     std::vector<std::string> titles;
     for (const Case& c : cases)
@@ -282,4 +283,4 @@ TEST_F(HostileTitleTest, TheCommandLinePrintsEveryFilmOfAPageTooLongForAList)
     EXPECT_EQ(printed, films);
 }
 
-} // namespace
+}  // namespace

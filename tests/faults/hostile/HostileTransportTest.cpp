@@ -4,9 +4,9 @@
 #include "catalogue/SiteConfig.h"
 #include "cli/CliRun.h"
 #include "faults/hostile/HostileSite.h"
+#include "net/InetFetch.h"
 #include "support/HomePageGenerator.h"
 #include "support/TlsLoopbackServer.h"
-#include "net/InetFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +123,4 @@ TEST_F(HostileTransportTest, ABurstThenAStallEndsAtTheStallLimitWithItsReason)
     EXPECT_EQ(TsvRows(run.out).size(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -54,4 +54,4 @@ TEST(SettingCommentsTest, TickingTheBoxKeepsTheUsersComments)
     SetConfigFileOption({});
 }
 
-} // namespace
+}  // namespace
