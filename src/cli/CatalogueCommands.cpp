@@ -1,46 +1,128 @@
 #include "cli/CliCommands.h"
 
-#include "catalogue/FilmDetailLoader.h"
 #include "catalogue/HomeListLoader.h"
 #include "catalogue/MagnetLink.h"
 #include "catalogue/SiteSearch.h"
 #include "catalogue/TorrentDownload.h"
+#include "catalogue/pages/PlainTitle.h"
+#include "cli/Cli.h"
+#include "cli/CliProgress.h"
 #include "cli/CliTable.h"
 #include "text/Encodings.h"
-
-#include "cli/Cli.h"
 
 Text FromArgument(const QString& argument)
 {
     return Utf8ToGbk(argument.toStdString());
 }
 
+void CliContext::showProgress(const QString& text)
+{
+    if (progress)
+        progress->show(text);
+}
+
+std::ostream& CliContext::error()
+{
+    if (progress)
+        progress->clear();
+    return err;
+}
+
 int CliFail(CliContext& c, const LoadFailure& why)
 {
-    c.err << TsvEscape(GbkToUtf8(DescribeLoadFailure(why))) << '\n';
+    c.error() << TsvEscape(GbkToUtf8(DescribeLoadFailure(why))) << '\n';
     return kCliSiteFailure;
 }
 
 int CliFileFail(CliContext& c, const std::string& reason)
 {
-    c.err << "cannot write " << c.outputFile << ": " << reason << '\n';
+    c.error() << CliText::tr("cannot write %1: %2")
+                     .arg(QString::fromUtf8(c.outputFile), QString::fromStdString(reason))
+                     .toStdString()
+              << '\n';
     return kCliFileError;
 }
 
-// home ------------------------------------------------------------------
+bool CliOutputTakesBytes(CliContext& c, const char* command)
+{
+    if (c.outputFile != "-" || !c.outIsTerminal)
+        return true;
+    c.error() << command << ": "
+              << CliText::tr("will not write a file's bytes to a terminal: redirect the output or name a file with -o")
+                     .toStdString()
+              << '\n';
+    return false;
+}
+
+int CliSaveDownload(CliContext& c, const Bytes& bytes)
+{
+    if (c.progress)
+        c.progress->clear();
+    if (c.outputFile == "-") {
+        c.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        c.out.flush();
+        if (!c.out)
+            return CliFileFail(c, "the output cannot be written");
+        return kCliFound;
+    }
+    std::string whyNot;
+    if (!SaveFileWhole(c.outputFile, bytes, &whyNot))
+        return CliFileFail(c, whyNot);
+    CliTable table(c.out, c.json, {"file", "bytes"}, c.progress);
+    table.cellRow({CliCell::utf8Text(c.outputFile), CliCell::count(static_cast<long long>(bytes.size()))});
+    table.finish();
+    return kCliFound;
+}
 
 namespace {
+
+// The film's id in its detail-page address ("…/subject/23051.html"); empty
+// when the address has none.
+Text FilmIdOfUrl(const Text& url)
+{
+    const size_t at = url.rfind("/subject/");
+    if (at == Text::npos)
+        return {};
+    const size_t start = at + 9;
+    size_t end = start;
+    while (end < url.size() && end - start < 20 && url[end] >= '0' && url[end] <= '9')
+        ++end;
+    if (end == start || url.compare(end, 5, ".html") != 0)
+        return {};
+    return url.substr(start, end - start);
+}
+
+// The cells a film row shares between home and search: id, the title as a
+// person reads it, the title as the site sent it, rating, address.
+std::vector<CliCell> FilmCells(const FilmRow& film)
+{
+    return {CliCell::text(FilmIdOfUrl(film.url)), CliCell::text(PlainTitle(film.title)), CliCell::text(film.title),
+            CliCell::numberText(film.rating), CliCell::text(film.url)};
+}
+
+const std::vector<std::string> kFilmColumns = {"id", "title", "site_title", "rating", "url"};
+
+std::vector<std::string> Columns(std::vector<std::string> first)
+{
+    first.insert(first.end(), kFilmColumns.begin(), kFilmColumns.end());
+    return first;
+}
+
 class HomeToTable : public HomeListPort {
 public:
-    explicit HomeToTable(CliContext& c) : table(c.out, c.json, {"list", "number", "title", "rating", "url"}) {}
+    explicit HomeToTable(CliContext& c) : table(c.out, c.json, Columns({"list", "number"}), c.progress) {}
 
     bool wants(HomeList) override { return true; }
     bool addRows(HomeList list, const std::vector<FilmRow>& rows) override
     {
-        int number = 0;
-        for (const FilmRow& film : rows)
-            table.row({list == HomeList::HotDownloads ? "hot" : "new", std::to_string(++number), film.title,
-                       film.rating, film.url});
+        long long number = 0;
+        for (const FilmRow& film : rows) {
+            std::vector<CliCell> cells = {CliCell::utf8Text(list == HomeList::HotDownloads ? "hot" : "new"),
+                                          CliCell::count(++number)};
+            for (CliCell& cell : FilmCells(film))
+                cells.push_back(std::move(cell));
+            table.cellRow(cells);
+        }
         return true;
     }
     void failed(const LoadFailure& why) override { failure = why; }
@@ -48,41 +130,33 @@ public:
     CliTable table;
     LoadFailure failure;
 };
-}  // namespace
 
-int HomeCommand(CliContext& c, const QStringList&)
-{
-    HomeToTable port(c);
-    HomeListLoader(c.hosts.catalogue, port);
-    port.table.finish();
-    return port.failure.failed() ? CliFail(c, port.failure) : kCliFound;
-}
-
-// search ----------------------------------------------------------------
-
-namespace {
 class SearchToTable : public SiteSearchPort {
 public:
     SearchToTable(CliContext& c, Text text)
-        : context(c), text_(std::move(text)), table(c.out, c.json, {"number", "title", "rating", "url"})
+        : context(c), text_(std::move(text)), table(c.out, c.json, Columns({"number"}), c.progress)
     {
     }
 
     Text searchText() override { return text_; }
-    bool begin(int) override { return true; }
+    bool begin(int pages) override
+    {
+        context.showProgress(CliText::tr("Search results: %1 pages").arg(pages));
+        return true;
+    }
     bool addRows(int pageNo, int pages, const std::vector<FilmRow>& rows) override
     {
-        for (const FilmRow& film : rows)
-            table.row({std::to_string(table.rows() + 1), film.title, film.rating, film.url});
-        if (context.progress)
-            context.err << "\r"
-                        << "搜索结果 " << pageNo << '/' << pages << std::flush;
+        for (const FilmRow& film : rows) {
+            std::vector<CliCell> cells = {CliCell::count(table.rows() + 1)};
+            for (CliCell& cell : FilmCells(film))
+                cells.push_back(std::move(cell));
+            table.cellRow(cells);
+        }
+        context.showProgress(CliText::tr("Search results: page %1 of %2").arg(pageNo).arg(pages));
         return true;
     }
     void finished(bool any, const LoadFailure& why, const Text&) override
     {
-        if (context.progress)
-            context.err << "\r\033[K" << std::flush;
         foundAny = any;
         failure = why;
     }
@@ -93,101 +167,41 @@ public:
     bool foundAny = false;
     LoadFailure failure;
 };
+
 }  // namespace
+
+// home ------------------------------------------------------------------
+
+int HomeCommand(CliContext& c, const QStringList&)
+{
+    HomeToTable port(c);
+    c.showProgress(CliText::tr("Loading the home page…"));
+    HomeListLoader(c.hosts.catalogue, port);
+    port.table.finish();
+    if (port.failure.failed())
+        return CliFail(c, port.failure);
+    return kCliFound;
+}
+
+// search ----------------------------------------------------------------
 
 int SearchCommand(CliContext& c, const QStringList& args)
 {
     const Text text = FromArgument(args.join(QLatin1Char(' ')));
     if (TextTrim(text).empty()) {
-        c.err << "search: give the text to search for\n";
+        c.error() << "search: " << CliText::tr("give the text to search for").toStdString() << '\n';
         return kCliUsage;
     }
     SearchToTable port(c, text);
+    c.showProgress(CliText::tr("Searching…"));
     SiteSearch(c.hosts.catalogue, port);
     port.table.finish();
     if (port.foundAny)
         return kCliFound;
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    c.err << "找不到与<" << args.join(QLatin1Char(' ')).toStdString() << ">相关的内容" << '\n';
+    c.error() << TsvEscape(CliText::tr("nothing found for %1").arg(args.join(QLatin1Char(' '))).toStdString()) << '\n';
     return kCliNothingFound;
-}
-
-// detail ----------------------------------------------------------------
-
-namespace {
-class DetailToTables : public FilmDetailPort {
-public:
-    DetailToTables(CliContext& c, Text url) : context(c), url_(std::move(url)) {}
-
-    Text filmUrl() override { return url_; }
-    bool showFilm(const FilmDetail& film) override
-    {
-        film_ = film;
-        return true;
-    }
-    bool showTorrents(const std::vector<TorrentRow>& torrents) override
-    {
-        torrents_ = torrents;
-        return true;
-    }
-    bool showPoster(const Bytes&) override { return false; }
-    void failed(const LoadFailure& why) override { failure = why; }
-
-    void print()
-    {
-        CliTable fields(context.out, context.json, {"record", "field", "value"});
-        fields.row({"film", "url", url_});
-        fields.row({"film", "title_line", film_.titleLine});
-        for (const Text& line : TextSplit(film_.detailText, "\r\n"))
-            fields.row({"film", "detail", line});
-        fields.row({"film", "region", film_.region});
-        fields.row({"film", "poster", film_.posterUrl});
-        fields.row({"film", "first_torrent_link", film_.firstTorrentLink});
-        fields.finish();
-        if (!context.json)
-            context.out << '\n';
-        CliTable rows(context.out, context.json, {"record", "number", "title", "id", "uhash"});
-        int number = 0;
-        for (const TorrentRow& t : torrents_)
-            rows.row({"torrent", std::to_string(++number), t.title, t.id, t.uhash});
-        rows.finish();
-    }
-
-    CliContext& context;
-    LoadFailure failure;
-
-private:
-    Text url_;
-    FilmDetail film_;
-    std::vector<TorrentRow> torrents_;
-};
-}  // namespace
-
-int DetailCommand(CliContext& c, const QStringList& args)
-{
-    if (args.size() != 1) {
-        c.err << "detail: give one film id or detail-page URL\n";
-        return kCliUsage;
-    }
-    const QString film = args.first();
-    bool numeric = false;
-    film.toULongLong(&numeric);
-    Text url;
-    if (numeric)
-        url = FilmDetailUrl(c.hosts.catalogue, film.toStdString());
-    else if (film.startsWith(QStringLiteral("http://")) || film.startsWith(QStringLiteral("https://")))
-        url = FromArgument(film);
-    else {
-        c.err << "detail: not a film id or URL: " << film.toStdString() << '\n';
-        return kCliUsage;
-    }
-    DetailToTables port(c, url);
-    FilmDetailLoader(port);
-    if (port.failure.failed())
-        return CliFail(c, port.failure);
-    port.print();
-    return kCliFound;
 }
 
 // torrent ---------------------------------------------------------------
@@ -195,19 +209,16 @@ int DetailCommand(CliContext& c, const QStringList& args)
 int TorrentCommand(CliContext& c, const QStringList& args)
 {
     if (args.size() != 2 || c.outputFile.empty()) {
-        c.err << "torrent: give ID UHASH and -o FILE\n";
+        c.error() << "torrent: " << CliText::tr("give ID UHASH and -o FILE (- for the output)").toStdString() << '\n';
         return kCliUsage;
     }
+    if (!CliOutputTakesBytes(c, "torrent"))
+        return kCliUsage;
+    c.showProgress(CliText::tr("Downloading the torrent file…"));
     const TorrentFetch fetched = FetchTorrent(c.hosts.catalogue, FromArgument(args[0]), FromArgument(args[1]));
     if (fetched.torrent.empty())
         return CliFail(c, fetched.failure);
-    std::string whyNot;
-    if (!SaveFileWhole(c.outputFile, fetched.torrent, &whyNot))
-        return CliFileFail(c, whyNot);
-    CliTable table(c.out, c.json, {"file", "bytes"});
-    table.utf8Row({c.outputFile, std::to_string(fetched.torrent.size())});
-    table.finish();
-    return kCliFound;
+    return CliSaveDownload(c, fetched.torrent);
 }
 
 // magnet ----------------------------------------------------------------
@@ -215,14 +226,22 @@ int TorrentCommand(CliContext& c, const QStringList& args)
 int MagnetCommand(CliContext& c, const QStringList& args)
 {
     if (args.size() != 2) {
-        c.err << "magnet: give ID UHASH\n";
+        c.error() << "magnet: " << CliText::tr("give ID UHASH").toStdString() << '\n';
         return kCliUsage;
     }
+    c.showProgress(CliText::tr("Downloading the torrent file…"));
     const MagnetFetch fetched = FetchMagnetLink(c.hosts.catalogue, FromArgument(args[0]), FromArgument(args[1]));
     if (fetched.link.empty())
         return CliFail(c, fetched.failure);
-    CliTable table(c.out, c.json, {"magnet"});
-    table.row({fetched.link});
-    table.finish();
+    if (c.progress)
+        c.progress->clear();
+    if (c.json) {
+        CliTable table(c.out, true, {"magnet"}, c.progress);
+        table.row({fetched.link});
+        table.finish();
+    } else {
+        // The bare link, for a script or a click.
+        c.out << TsvEscape(GbkToUtf8(fetched.link)) << '\n' << std::flush;
+    }
     return kCliFound;
 }

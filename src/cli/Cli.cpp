@@ -5,6 +5,9 @@
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
 #include "cli/CliCommands.h"
+#include "cli/CliProgress.h"
+#include "cli/CliTable.h"
+#include "cli/CliUsage.h"
 #include "demo/DemoSite.h"
 
 #include <QByteArrayView>
@@ -16,21 +19,6 @@
 #include <map>
 
 namespace {
-
-const char kUsage[] = "Commands:\n"
-                      "  home                     the home page's lists (hot downloads, new recommendations)\n"
-                      "  search TEXT              the site search over every result page\n"
-                      "  detail ID|URL            a film's details and its torrent files\n"
-                      "  torrent ID UHASH -o FILE download one torrent file (ID and UHASH from detail)\n"
-                      "  magnet ID UHASH          the magnet link of one torrent (ID and UHASH from detail)\n"
-                      "  subtitles TITLE          the subtitle site's subtitles for a film title\n"
-                      "  subtitle PAGE-ID -o FILE download one subtitle archive (PAGE-ID from subtitles)\n"
-                      "  reviews FILM-ID          the film's short reviews (FILM-ID: the id= of its torrent links)\n"
-                      "\n"
-                      "Output: tab-separated values with a header line, or JSON Lines with --json; UTF-8.\n"
-                      "Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site failure,\n"
-                      "4 local file error (the reason on stderr).\n"
-                      "\n";
 
 using Command = std::function<int(CliContext&, const QStringList&)>;
 
@@ -44,7 +32,6 @@ const std::map<QString, Command>& Commands()
     };
     return commands;
 }
-
 // A word of the command line as text: decoded as UTF-8, with each byte that
 // starts no valid UTF-8 character kept as U+DC00 + the byte, a lone surrogate
 // that no valid UTF-8 decodes to, so that ArgumentBytes gives back exactly the
@@ -96,43 +83,68 @@ struct ConfigFileForRun {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err, bool progress)
+namespace {
+
+// An option as the user would type it: "-o" or "--output".
+QString Dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// A word of the command line inside a message, its controls escaped.
+QString Shown(const QString& word)
+{
+    return QString::fromStdString(TsvEscape(word.toStdString()));
+}
+
+// What the parser could not take: an unknown option, with the closest known
+// one; or the parser's own complaint (a value missing or not wanted).
+QString ParseError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return CliUsageError(Shown(parser.errorText()));
+    const QString option = Dashed(unknown.first());
+    return CliUsageError(CliText::tr("unknown option '%1'").arg(Shown(option)), ClosestName(option, CliOptionNames()));
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err, const CliTerminal& terminal)
 {
     QStringList arguments;
     for (const std::string& word : words)
         arguments << ArgumentText(word);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velmora助手 on the command line."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON Lines instead of TSV."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The file a download is written to."), QStringLiteral("FILE"));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
-    parser.addOptions({help, version, json, output});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption fields(QStringLiteral("fields"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({help, version, json, fields, output});
     AddSiteOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands below"));
 
-    const auto helpText = [&] {
-        // The parser names whatever program file runs it; the tool has one name.
-        QString text = parser.helpText();
-        const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
-        if (text.startsWith(QStringLiteral("Usage: ")) && options > 0)
-            text.replace(7, options - 7, QStringLiteral("velmora-cli"));
-        return text.toStdString() + "\n" + kUsage +
-               SettingsFileHelp(parser.value(QStringLiteral("config"))).toStdString();
-    };
     if (!parser.parse(arguments)) {
-        err << parser.errorText().toStdString() << "\n\n" << helpText();
+        err << ParseError(parser).toStdString();
         return kCliUsage;
     }
     if (parser.isSet(help)) {
-        out << helpText();
+        out << CliHelpText(SettingsFileHelp(parser.value(QStringLiteral("config")))).toStdString();
         return kCliFound;
     }
     if (parser.isSet(version)) {
         out << "velmora-cli " << ProgramVersion() << '\n';
         return kCliFound;
+    }
+    // The demo serves all three sites itself; a site named beside it is a contradiction.
+    if (parser.isSet(QStringLiteral("demo"))) {
+        for (const char* site : {"catalogue-host", "subtitle-host", "review-host"})
+            if (parser.isSet(QLatin1String(site))) {
+                err << CliUsageError(CliText::tr("--demo serves all three sites itself: it cannot be given with %1")
+                                         .arg(Dashed(QLatin1String(site))))
+                           .toStdString();
+                return kCliUsage;
+            }
     }
     StartOptions options;
     QString error;
@@ -141,12 +153,19 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         return kCliUsage;
     }
     QStringList positional = parser.positionalArguments();
-    const auto command = positional.isEmpty() ? Commands().end() : Commands().find(positional.first());
+    if (positional.isEmpty()) {
+        err << CliUsageError(CliText::tr("no command given")).toStdString();
+        return kCliUsage;
+    }
+    const auto command = Commands().find(positional.first());
     if (command == Commands().end()) {
-        err << (positional.isEmpty() ? std::string("no command given")
-                                     : "unknown command: " + positional.first().toStdString())
-            << "\n\n"
-            << helpText();
+        err << CliUsageError(CliText::tr("unknown command '%1'").arg(Shown(positional.first())),
+                             ClosestName(positional.first(), CliCommandNames()))
+                   .toStdString();
+        return kCliUsage;
+    }
+    if (parser.isSet(fields) && command->first != QStringLiteral("detail")) {
+        err << CliUsageError(CliText::tr("--fields belongs to the detail command")).toStdString();
         return kCliUsage;
     }
     positional.removeFirst();
@@ -155,7 +174,7 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     DemoSite demo;
     if (options.demo) {
         if (!demo.start()) {
-            err << "The demo site could not start: no free port on 127.0.0.1.\n";
+            err << CliText::tr("The demo site could not start: no free port on 127.0.0.1.").toStdString() << '\n';
             return kCliSiteFailure;
         }
         options.given = {demo.host(), demo.host(), demo.host()};
@@ -166,6 +185,9 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         err << sites.problem.toStdString() << '\n';
         return kCliUsage;
     }
-    CliContext context{sites.hosts, parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, progress};
+    CliProgress progress(out, err, terminal.err, terminal.columns);
+    CliContext context{
+        sites.hosts,          parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, &progress,
+        parser.isSet(fields), terminal.out};
     return command->second(context, positional);
 }

@@ -1,23 +1,39 @@
-// What every velmora-cli command gets: the sites, the output form and the two
-// streams; and the commands themselves, each returning the exit status.
+// What every velmora-cli command gets: the sites, the output form, the two
+// streams and the progress line; and the commands themselves, each returning
+// the exit status.
 #pragma once
 
 #include "catalogue/LoadFailure.h"
 #include "catalogue/SiteConfig.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <ostream>
 #include <string>
 
+class CliProgress;
+
+// The tool's own texts, in the user's language (CliTranslation.h).
+class CliText {
+    Q_DECLARE_TR_FUNCTIONS(CliText)
+};
+
 struct CliContext {
     SiteHosts hosts;
     bool json = false;
-    std::string outputFile;  // -o FILE as given (its bytes, UTF-8 or not); empty when not given
+    std::string outputFile;  // -o FILE as given (its bytes, UTF-8 or not); empty when not given; "-": the output
     std::ostream& out;
     std::ostream& err;
-    bool progress = false;  // progress lines may go to `err`
+    CliProgress* progress = nullptr;  // the progress line on `err`; null for none
+    bool fields = false;              // detail: its fields as NAME<TAB>VALUE
+    bool outIsTerminal = false;       // `out` is a terminal (no file's bytes go there)
+
+    // Shows the progress line (when there is one).
+    void showProgress(const QString& text);
+    // The error stream, the progress line taken away first.
+    std::ostream& error();
 };
 
 // A command-line argument (UTF-8) as GBK text.
@@ -30,6 +46,14 @@ int CliFail(CliContext& c, const LoadFailure& why);
 // Writes "cannot write FILE: REASON" (the -o file as given, the system's
 // reason) to the error stream; returns the local-file status.
 int CliFileFail(CliContext& c, const std::string& reason);
+
+// Writes a downloaded file's bytes where -o says: to the output with "-"
+// (then prints nothing else), else to the file, then its name and size as a
+// row. Returns the exit status.
+int CliSaveDownload(CliContext& c, const Bytes& bytes);
+
+// For "-o -": false, after a usage message, when the output is a terminal.
+bool CliOutputTakesBytes(CliContext& c, const char* command);
 
 // The commands; `args` are the words after the command's name.
 int HomeCommand(CliContext& c, const QStringList& args);

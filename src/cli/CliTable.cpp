@@ -2,11 +2,14 @@
 
 #include "text/Encodings.h"
 
+#include "cli/CliProgress.h"
+
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -45,10 +48,65 @@ std::string JsonWithoutRawControls(const std::string& json)
     return out;
 }
 
+// The decimal number a text starts with ("8.1", "1532", "1532次"), as the
+// text of a JSON number; empty when it starts with none.
+std::string LeadingNumber(const std::string& text)
+{
+    size_t end = 0;
+    while (end < text.size() && end < 15 && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    if (end == 0)
+        return {};
+    if (end + 1 < text.size() && text[end] == '.' && text[end + 1] >= '0' && text[end + 1] <= '9') {
+        const size_t whole = end++;
+        while (end < text.size() && end - whole <= 6 && text[end] >= '0' && text[end] <= '9')
+            ++end;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace
 
-CliTable::CliTable(std::ostream& out, bool json, std::vector<std::string> columns)
-    : out_(out), json_(json), columns_(std::move(columns))
+CliCell CliCell::text(const Text& gbk)
+{
+    return {GbkToUtf8(gbk), false};
+}
+
+CliCell CliCell::utf8Text(std::string utf8)
+{
+    return {std::move(utf8), false};
+}
+
+CliCell CliCell::numberText(const Text& gbk)
+{
+    return {GbkToUtf8(gbk), true};
+}
+
+CliCell CliCell::count(long long value)
+{
+    return {std::to_string(value), true};
+}
+
+QJsonValue CliJsonValue(const CliCell& cell)
+{
+    if (cell.number) {
+        const std::string number = LeadingNumber(cell.utf8);
+        if (number.empty())
+            return QJsonValue(QJsonValue::Null);
+        return std::strtod(number.c_str(), nullptr);
+    }
+    if (cell.utf8.empty())
+        return QJsonValue(QJsonValue::Null);
+    return QString::fromStdString(cell.utf8);
+}
+
+std::string CliJsonLine(const QJsonObject& object)
+{
+    return JsonWithoutRawControls(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
+}
+
+CliTable::CliTable(std::ostream& out, bool json, std::vector<std::string> columns, CliProgress* progress)
+    : out_(out), json_(json), columns_(std::move(columns)), progress_(progress)
 {
 }
 
@@ -57,6 +115,8 @@ void CliTable::header()
     if (headerDone_ || json_)
         return;
     headerDone_ = true;
+    if (progress_)
+        progress_->clear();
     for (size_t i = 0; i < columns_.size(); ++i)
         out_ << (i ? "\t" : "") << columns_[i];
     out_ << '\n';
@@ -64,30 +124,38 @@ void CliTable::header()
 
 void CliTable::row(const std::vector<Text>& cells)
 {
-    std::vector<std::string> utf8;
-    utf8.reserve(cells.size());
+    std::vector<CliCell> typed;
+    typed.reserve(cells.size());
     for (const Text& cell : cells)
-        utf8.push_back(GbkToUtf8(cell));
-    utf8Row(utf8);
+        typed.push_back(CliCell::text(cell));
+    cellRow(typed);
 }
 
 void CliTable::utf8Row(const std::vector<std::string>& cells)
 {
+    std::vector<CliCell> typed;
+    typed.reserve(cells.size());
+    for (const std::string& cell : cells)
+        typed.push_back(CliCell::utf8Text(cell));
+    cellRow(typed);
+}
+
+void CliTable::cellRow(const std::vector<CliCell>& cells)
+{
     header();
+    if (progress_)
+        progress_->clear();
     ++rows_;
     if (json_) {
         QJsonObject object;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            const std::string cell = i < cells.size() ? cells[i] : std::string();
-            object.insert(QString::fromStdString(columns_[i]), QString::fromStdString(cell));
-        }
-        out_ << JsonWithoutRawControls(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString()) << '\n';
+        for (size_t i = 0; i < columns_.size(); ++i)
+            object.insert(QString::fromStdString(columns_[i]),
+                          i < cells.size() ? CliJsonValue(cells[i]) : QJsonValue(QJsonValue::Null));
+        out_ << CliJsonLine(object) << '\n';
         return;
     }
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const std::string cell = i < cells.size() ? cells[i] : std::string();
-        out_ << (i ? "\t" : "") << TsvEscape(cell);
-    }
+    for (size_t i = 0; i < columns_.size(); ++i)
+        out_ << (i ? "\t" : "") << (i < cells.size() ? TsvEscape(cells[i].utf8) : std::string());
     out_ << '\n';
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/TorrentDownload.h"
 #include "cli/Cli.h"
+#include "cli/CliProgress.h"
 #include "cli/CliTable.h"
 #include "companions/ReviewLoader.h"
 #include "companions/SubtitleDownload.h"
@@ -12,11 +13,15 @@ namespace {
 
 class SubtitlesToTable : public SubtitleSearchPort {
 public:
-    explicit SubtitlesToTable(CliContext& c) : table(c.out, c.json, {"number", "title", "page_id", "downloads"}) {}
+    explicit SubtitlesToTable(CliContext& c)
+        : table(c.out, c.json, {"number", "title", "page_id", "downloads"}, c.progress)
+    {
+    }
     bool addRows(const std::vector<SubtitleRow>& rows) override
     {
         for (const SubtitleRow& row : rows)
-            table.row({std::to_string(table.rows() + 1), row.title, row.pageId, row.downloads});
+            table.cellRow({CliCell::count(table.rows() + 1), CliCell::text(row.title), CliCell::text(row.pageId),
+                           CliCell::numberText(row.downloads)});
         return true;
     }
     void nothingFound(const LoadFailure& why) override { failure = why; }
@@ -31,21 +36,23 @@ public:
     bool chooseTarget() override { return true; }
     void save(const Bytes& archive) override
     {
-        saved = SaveFileWhole(context.outputFile, archive, &whyNot);
-        bytes = archive.size();
+        saved = true;
+        status = CliSaveDownload(context, archive);
     }
     void failed(const LoadFailure& why) override { failure = why; }
 
     CliContext& context;
     bool saved = false;
-    std::string whyNot;
-    size_t bytes = 0;
+    int status = kCliFound;
     LoadFailure failure;
 };
 
 class ReviewsToTable : public ReviewPort {
 public:
-    explicit ReviewsToTable(CliContext& c) : table(c.out, c.json, {"number", "comment", "votes", "author", "date"}) {}
+    explicit ReviewsToTable(CliContext& c)
+        : table(c.out, c.json, {"number", "comment", "votes", "author", "date"}, c.progress)
+    {
+    }
     bool addRows(const std::vector<ReviewRow>& rows) override
     {
         for (const ReviewRow& row : rows) {
@@ -53,7 +60,8 @@ public:
             Text comment = row.comment;
             while (!comment.empty() && (comment.back() == '\r' || comment.back() == '\n'))
                 comment.pop_back();
-            table.row({std::to_string(table.rows() + 1), comment, row.votes, row.author, row.date});
+            table.cellRow({CliCell::count(table.rows() + 1), CliCell::text(comment), CliCell::numberText(row.votes),
+                           CliCell::text(row.author), CliCell::text(row.date)});
         }
         return true;
     }
@@ -79,45 +87,49 @@ int SubtitlesCommand(CliContext& c, const QStringList& args)
 {
     const Text title = FromArgument(args.join(QLatin1Char(' ')));
     if (TextTrim(title).empty()) {
-        c.err << "subtitles: give the film's title\n";
+        c.error() << "subtitles: " << CliText::tr("give the film's title").toStdString() << '\n';
         return kCliUsage;
     }
     SubtitlesToTable port(c);
+    c.showProgress(CliText::tr("Searching subtitles…"));
     SubtitleSearch(c.hosts.subtitle, title, port);
     port.table.finish();
     if (port.table.rows() > 0)
         return kCliFound;
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    c.err << "no subtitles for " << args.join(QLatin1Char(' ')).toStdString() << '\n';
+    c.error() << TsvEscape(CliText::tr("no subtitles for %1").arg(args.join(QLatin1Char(' '))).toStdString()) << '\n';
     return kCliNothingFound;
 }
 
 int SubtitleCommand(CliContext& c, const QStringList& args)
 {
     if (args.size() != 1 || !IsDigits(args.first()) || c.outputFile.empty()) {
-        c.err << "subtitle: give PAGE-ID (digits) and -o FILE\n";
+        c.error() << "subtitle: " << CliText::tr("give PAGE-ID (digits) and -o FILE (- for the output)").toStdString()
+                  << '\n';
         return kCliUsage;
     }
+    if (!CliOutputTakesBytes(c, "subtitle"))
+        return kCliUsage;
     ArchiveToFile port(c);
+    c.showProgress(CliText::tr("Downloading the subtitle archive…"));
     SubtitleDownload(c.hosts.subtitle, FromArgument(args.first()), port);
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    if (!port.saved)
-        return CliFileFail(c, port.whyNot);
-    CliTable table(c.out, c.json, {"file", "bytes"});
-    table.utf8Row({c.outputFile, std::to_string(port.bytes)});
-    table.finish();
-    return kCliFound;
+    return port.saved ? port.status : kCliSiteFailure;
 }
 
 int ReviewsCommand(CliContext& c, const QStringList& args)
 {
     if (args.size() != 1 || !IsDigits(args.first())) {
-        c.err << "reviews: give the film's id on the catalogue (the digits after id= in its torrent links)\n";
+        c.error() << "reviews: "
+                  << CliText::tr("give the film's id on the catalogue (the digits after id= in its torrent links)")
+                         .toStdString()
+                  << '\n';
         return kCliUsage;
     }
     ReviewsToTable port(c);
+    c.showProgress(CliText::tr("Loading the reviews…"));
     ReviewLoader(c.hosts.catalogue, c.hosts.review, FromArgument(args.first()), port);
     port.table.finish();
     if (port.table.rows() > 0)

@@ -13,13 +13,13 @@ struct CliResult {
 };
 
 // `args` are the words after the program's name, bytes as a shell passes them.
-inline CliResult RunCliWith(const std::vector<std::string>& args)
+inline CliResult RunCliWith(const std::vector<std::string>& args, const CliTerminal& terminal = {})
 {
     std::vector<std::string> arguments{"velmora-cli"};
     arguments.insert(arguments.end(), args.begin(), args.end());
     std::ostringstream out, err;
     CliResult result;
-    result.status = RunCli(arguments, out, err, false);
+    result.status = RunCli(arguments, out, err, terminal);
     result.out = out.str();
     result.err = err.str();
     return result;

@@ -18,6 +18,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TerminalControls.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -54,10 +55,11 @@ TEST_F(CliDemoTest, HomePrintsBothListsAsTsvAndJson)
     const CliRun tsv = Cli(site({"home"}));
     EXPECT_EQ(tsv.status, kCliFound) << tsv.err;
     const Tsv table = ParseTsv(tsv.out);
-    EXPECT_EQ(table.header, (std::vector<std::string>{"list", "number", "title", "rating", "url"}));
+    EXPECT_EQ(table.header, (std::vector<std::string>{"list", "number", "id", "title", "site_title", "rating", "url"}));
     ASSERT_EQ(table.rows.size(), DemoFilms().size());
     EXPECT_EQ(table.rows[0],
-              (std::vector<std::string>{"hot", "1", DemoFilms()[0].title, DemoFilms()[0].rating,
+              (std::vector<std::string>{"hot", "1", DemoFilms()[0].id, DemoFilms()[0].title, DemoFilms()[0].title,
+                                        DemoFilms()[0].rating,
                                         "http://" + demo.host() + "/subject/" + DemoFilms()[0].id + ".html"}));
     EXPECT_EQ(table.rows[60][0], "new");
     EXPECT_EQ(table.rows[60][1], "1");
@@ -84,12 +86,12 @@ TEST_F(CliDemoTest, SearchDetailAndTorrent)
 
     const CliRun detail = Cli(site({"--json", "detail", demo::kFullFilm}));
     EXPECT_EQ(detail.status, kCliFound) << detail.err;
-    int torrents = 0;
-    std::istringstream lines(detail.out);
-    for (std::string line; std::getline(lines, line);)
-        torrents += QJsonDocument::fromJson(QByteArray::fromStdString(line)).object().value(QStringLiteral("record")) ==
-                    QStringLiteral("torrent");
-    EXPECT_EQ(torrents, 4);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(detail.out))
+                  .object()
+                  .value(QStringLiteral("torrents"))
+                  .toArray()
+                  .size(),
+              4);
 
     QTemporaryDir dir;
     const std::string file = dir.filePath(QStringLiteral("t.torrent")).toStdString();
@@ -257,13 +259,13 @@ TEST(CliSiteText, NoControlOfASiteReachesTheTerminal)
     ASSERT_EQ(tsv.status, kCliFound) << tsv.err;
     EXPECT_FALSE(HoldsControls(tsv.out)) << tsv.out;
     ASSERT_EQ(ParseTsv(tsv.out).rows.size(), 1u);
-    EXPECT_EQ(ParseTsv(tsv.out).rows[0][2], title);  // the escapes read back
+    EXPECT_EQ(ParseTsv(tsv.out).rows[0][4], title);  // the site's title: the escapes read back
 
     const CliRun json = Cli({"--catalogue-host", site.host(), "--json", "home"});
     ASSERT_EQ(json.status, kCliFound) << json.err;
     EXPECT_FALSE(HoldsControls(json.out)) << json.out;
     const QJsonObject row = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
-    EXPECT_EQ(row.value(QStringLiteral("title")).toString().toStdString(), title);
+    EXPECT_EQ(row.value(QStringLiteral("site_title")).toString().toStdString(), title);
 
     // JSON with a C1 control, which no GBK text holds but a file name may.
     std::ostringstream out;
@@ -303,18 +305,20 @@ TEST_F(CliDemoTest, HomeOutputEqualsTheRowsTheWindowShows)
             row.insert(row.begin(), list == 0 ? "hot" : "new");
             shown.push_back(row);
         }
-    EXPECT_EQ(ParseTsv(Cli(site({"home"})).out).rows, shown);
+    // The window's columns: number, the site's title, rating, address.
+    Rows printed;
+    for (const auto& row : ParseTsv(Cli(site({"home"})).out).rows)
+        printed.push_back({row[0], row[1], row[4], row[5], row[6]});
+    EXPECT_EQ(printed, shown);
 }
 
 TEST_F(CliDemoTest, MagnetPrintsTheTorrentsLinkOrWhyThereIsNone)
 {
     const DemoTorrentEntry& entry = DemoTorrents().front();
+    // The bare link, for a script or a click.
     const CliRun found = Cli(site({"magnet", entry.filmId, entry.uhash}));
     EXPECT_EQ(found.status, kCliFound) << found.err;
-    const Tsv table = ParseTsv(found.out);
-    EXPECT_EQ(table.header, std::vector<std::string>{"magnet"});
-    ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(table.rows[0], std::vector<std::string>{MagnetLinkOf(BuildDemoTorrent(entry))});
+    EXPECT_EQ(found.out, MagnetLinkOf(BuildDemoTorrent(entry)) + "\n");
 
     // The site's error page instead of a torrent: a site failure, no link.
     const CliRun refused = Cli(site({"magnet", entry.filmId, "wrong"}));

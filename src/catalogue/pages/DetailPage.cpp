@@ -118,6 +118,7 @@ FilmDetail ParseDetailPage(const Text& page)
         }
         detail.torrents.push_back(std::move(row));
     }
+    detail.facts = ParseFilmFacts(page);
     return detail;
 }
 

@@ -2,6 +2,7 @@
 // Pure functions over GBK page text; safe on any thread.
 #pragma once
 
+#include "catalogue/pages/FilmFacts.h"
 #include "text/Text.h"
 
 #include <vector>
@@ -22,6 +23,7 @@ struct FilmDetail {
     Text titleLine;                    // "又名： " + alias 1 + "  " + alias 2
     Text detailText;                   // seven labelled lines joined by CR LF, no line end after the last
     std::vector<TorrentRow> torrents;  // every link as above, in page order
+    FilmFacts facts;                   // the same fields one by one (ParseFilmFacts)
 };
 
 // Fields the page lacks read as empty: their lines show the label and the

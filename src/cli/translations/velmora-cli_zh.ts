@@ -1,0 +1,220 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CliText</name>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>will not write a file&apos;s bytes to a terminal: redirect the output or name a file with -o</source>
+        <translation>不会把文件内容写到终端：请重定向输出，或用 -o 指定文件</translation>
+    </message>
+    <message>
+        <source>Search results: %1 pages</source>
+        <translation>搜索结果：共 %1 页</translation>
+    </message>
+    <message>
+        <source>Search results: page %1 of %2</source>
+        <translation>搜索结果 %1/%2</translation>
+    </message>
+    <message>
+        <source>Loading the home page…</source>
+        <translation>正在载入首页…</translation>
+    </message>
+    <message>
+        <source>give the text to search for</source>
+        <translation>请给出要搜索的文字</translation>
+    </message>
+    <message>
+        <source>Searching…</source>
+        <translation>正在搜索…</translation>
+    </message>
+    <message>
+        <source>nothing found for %1</source>
+        <translation>找不到与&lt;%1&gt;相关的内容</translation>
+    </message>
+    <message>
+        <source>give ID UHASH and -o FILE (- for the output)</source>
+        <translation>请给出 ID UHASH 和 -o 文件（- 表示标准输出）</translation>
+    </message>
+    <message>
+        <source>Downloading the torrent file…</source>
+        <translation>正在下载种子文件…</translation>
+    </message>
+    <message>
+        <source>give ID UHASH</source>
+        <translation>请给出 ID UHASH</translation>
+    </message>
+    <message>
+        <source>--demo serves all three sites itself: it cannot be given with %1</source>
+        <translation>--demo 自己提供全部三个站点，不能与 %1 同时使用</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>没有给出命令</translation>
+    </message>
+    <message>
+        <source>--fields belongs to the detail command</source>
+        <translation>--fields 只用于 detail 命令</translation>
+    </message>
+    <message>
+        <source>The demo site could not start: no free port on 127.0.0.1.</source>
+        <translation>演示站点无法启动：127.0.0.1 上没有空闲端口。</translation>
+    </message>
+    <message>
+        <source>Usage: velmora-cli [OPTION]... COMMAND [ARGUMENT]...
+Velmora助手 on the command line: the catalogue&apos;s lists, its search, a film&apos;s details and
+torrents, subtitles and short reviews.
+
+Commands:
+  home                      the home page&apos;s lists (hot downloads, new recommendations)
+  search TEXT               the site search over every result page
+  detail ID|URL             a film&apos;s torrent files; its fields with --fields
+  torrent ID UHASH -o FILE  download one torrent file (ID and UHASH from detail)
+  magnet ID UHASH           the magnet link of one torrent (ID and UHASH from detail)
+  subtitles TITLE           the subtitle site&apos;s subtitles for a film title
+  subtitle PAGE-ID -o FILE  download one subtitle archive (PAGE-ID from subtitles)
+  reviews FILM-ID           the film&apos;s short reviews (FILM-ID: the id= of its torrent links)
+
+Options:
+      --json                print JSON instead of TSV: JSON Lines, one object for detail
+      --fields              detail: print the film&apos;s fields as NAME&lt;TAB&gt;VALUE
+  -o, --output FILE         the file a download is written to; - for the output
+      --demo                serve the built-in demo site on 127.0.0.1 and use it for all
+                            three sites
+      --catalogue-host HOST[:PORT]  the catalogue site (default %1)
+      --subtitle-host HOST[:PORT]   the subtitle site (default %2)
+      --review-host HOST[:PORT]     the review service (default %3)
+      --config FILE         use FILE as the settings file (see below)
+  -h, --help                show this help and exit
+      --version             show the version and exit
+
+Examples:
+  velmora-cli --demo home
+  velmora-cli search 沈墨白 | cut -f 2,3
+  velmora-cli detail 23051
+  velmora-cli --json detail 23051
+  velmora-cli detail --fields 23051
+  velmora-cli torrent 23051 UHASH -o film.torrent
+  velmora-cli magnet 23051 UHASH
+
+Output: tab-separated values under a header line, or JSON with --json; UTF-8. Control
+characters a site sends are printed escaped. Progress shows on the error stream when it
+is a terminal.
+Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site
+failure, 4 local file error (the reason on the error stream).
+
+</source>
+        <translation>用法：velmora-cli [选项]... 命令 [参数]...
+命令行上的 Velmora助手：目录站的列表、站内搜索、影片详情与种子、字幕和短评。
+
+命令：
+  home                      首页的两个列表（火热下载、新片推荐）
+  search 文字               站内搜索，包括每一页结果
+  detail ID|URL             影片的种子文件；加 --fields 时为影片的各项信息
+  torrent ID UHASH -o 文件  下载一个种子文件（ID 和 UHASH 来自 detail）
+  magnet ID UHASH           一个种子的磁力链接（ID 和 UHASH 来自 detail）
+  subtitles 片名            字幕站上该片名的字幕
+  subtitle 页面ID -o 文件   下载一个字幕压缩包（页面ID 来自 subtitles）
+  reviews 影片ID            影片的短评（影片ID：其种子链接中 id= 后的数字）
+
+选项：
+      --json                输出 JSON 而非 TSV：JSON Lines，detail 输出一个对象
+      --fields              detail：以 名称&lt;TAB&gt;值 输出影片的各项信息
+  -o, --output 文件         下载写入的文件；- 表示标准输出
+      --demo                在 127.0.0.1 上运行内置演示站点，三个站点都用它
+      --catalogue-host HOST[:PORT]  目录站（默认 %1）
+      --subtitle-host HOST[:PORT]   字幕站（默认 %2）
+      --review-host HOST[:PORT]     评论服务（默认 %3）
+      --config 文件         以该文件为设置文件（见下）
+  -h, --help                显示本帮助并退出
+      --version             显示版本并退出
+
+示例：
+  velmora-cli --demo home
+  velmora-cli search 沈墨白 | cut -f 2,3
+  velmora-cli detail 23051
+  velmora-cli --json detail 23051
+  velmora-cli detail --fields 23051
+  velmora-cli torrent 23051 UHASH -o film.torrent
+  velmora-cli magnet 23051 UHASH
+
+输出：带表头行的制表符分隔值，或用 --json 输出 JSON；UTF-8。站点发来的控制字符以转义形式
+输出。标准错误是终端时，在其上显示进度。
+退出状态：0 找到，1 什么也没找到，2 用法错误或设置文件不可用，3 站点出错，
+4 本地文件出错（原因见标准错误）。
+
+</translation>
+    </message>
+    <message>
+        <source>Usage: velmora-cli [OPTION]... COMMAND [ARGUMENT]...</source>
+        <translation>用法：velmora-cli [选项]... 命令 [参数]...</translation>
+    </message>
+    <message>
+        <source>Try &apos;velmora-cli --help&apos; for more information.</source>
+        <translation>运行“velmora-cli --help”以获取更多信息。</translation>
+    </message>
+    <message>
+        <source>give the film&apos;s title</source>
+        <translation>请给出影片的片名</translation>
+    </message>
+    <message>
+        <source>Searching subtitles…</source>
+        <translation>正在搜索字幕…</translation>
+    </message>
+    <message>
+        <source>no subtitles for %1</source>
+        <translation>找不到 %1 的字幕</translation>
+    </message>
+    <message>
+        <source>give PAGE-ID (digits) and -o FILE (- for the output)</source>
+        <translation>请给出页面ID（数字）和 -o 文件（- 表示标准输出）</translation>
+    </message>
+    <message>
+        <source>Downloading the subtitle archive…</source>
+        <translation>正在下载字幕压缩包…</translation>
+    </message>
+    <message>
+        <source>give the film&apos;s id on the catalogue (the digits after id= in its torrent links)</source>
+        <translation>请给出影片在目录站上的 id（其种子链接中 id= 后的数字）</translation>
+    </message>
+    <message>
+        <source>Loading the reviews…</source>
+        <translation>正在载入短评…</translation>
+    </message>
+    <message>
+        <source>Loading the poster…</source>
+        <translation>正在载入海报…</translation>
+    </message>
+    <message>
+        <source>give one film id or detail-page URL</source>
+        <translation>请给出一个影片 id 或详情页 URL</translation>
+    </message>
+    <message>
+        <source>not a film id or URL: %1</source>
+        <translation>不是影片 id 或 URL：%1</translation>
+    </message>
+    <message>
+        <source>Loading the film&apos;s page…</source>
+        <translation>正在载入影片页面…</translation>
+    </message>
+    <message>
+        <source>the site has no film %1</source>
+        <translation>站点上没有影片 %1</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>未知选项“%1”</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>未知命令“%1”</translation>
+    </message>
+    <message>
+        <source>Did you mean &apos;%1&apos;?</source>
+        <translation>您是不是要用“%1”？</translation>
+    </message>
+</context>
+</TS>
