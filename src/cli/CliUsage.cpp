@@ -113,6 +113,8 @@ QString ClosestName(const QString& word, const QStringList& candidates)
     // Nothing sensible to compare a long word with; this also bounds the work.
     if (word.isEmpty() || word.size() > 64)
         return {};
+    if (candidates.contains(word.toLower()))
+        return word.toLower();
     QStringList beginning;
     for (const QString& name : candidates)
         if (name.size() > word.size() && name.startsWith(word, Qt::CaseInsensitive) && word.size() >= 3)

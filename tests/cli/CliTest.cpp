@@ -17,6 +17,7 @@
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
 #include "support/TerminalControls.h"
+#include "text/Encodings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,6 +73,74 @@ TEST_F(CliDemoTest, HomePrintsBothListsAsTsvAndJson)
     const QJsonObject row = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
     EXPECT_EQ(row.value(QStringLiteral("title")).toString().toStdString(), DemoFilms()[0].title);
     EXPECT_EQ(row.value(QStringLiteral("list")).toString(), QStringLiteral("hot"));
+}
+
+TEST_F(CliDemoTest, FilmRowsCarryTheIdAndTheTitleAsAPersonReadsIt)
+{
+    const DemoFilm& film = *FindDemoFilm(demo::kMarkupTitleFilm);
+    const auto rowOf = [&](const Tsv& table) {
+        for (const auto& row : table.rows)
+            if (row[row.size() - 5] == film.id)
+                return row;
+        return std::vector<std::string>();
+    };
+    const std::vector<std::string> home = rowOf(ParseTsv(Cli(site({"home"})).out));
+    ASSERT_EQ(home.size(), 7u);
+    EXPECT_EQ(home[3], film.title);  // the markup removed
+    EXPECT_NE(home[4].find("<font"), std::string::npos) << home[4];
+    EXPECT_NE(home[4].find(film.title), std::string::npos) << home[4];
+
+    const CliRun search = Cli(site({"search", film.title}));
+    ASSERT_EQ(search.status, kCliFound) << search.err;
+    EXPECT_EQ(ParseTsv(search.out).header,
+              (std::vector<std::string>{"number", "id", "title", "site_title", "rating", "url"}));
+    const std::vector<std::string> found = rowOf(ParseTsv(search.out));
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[2], film.title);
+}
+
+TEST(CliJson, NumbersAreNumbersAndWhatIsAbsentIsNull)
+{
+    // Two films: a rating, and none.
+    LoopbackServer site;
+    site.server().Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<a href=\"/subject/7.html\" target=\"_blank\">甲</a>\r\n<span class=\"allstar45\"></span>8.1\r\n"
+            "<a href=\"/subject/8.html\" target=\"_blank\">乙</a>\r\n",
+            "text/html; charset=utf-8");
+    });
+    site.start();
+    const CliRun json = Cli({"--catalogue-host", site.host(), "--json", "home"});
+    ASSERT_EQ(json.status, kCliFound) << json.err;
+    std::vector<QJsonObject> rows;
+    std::istringstream lines(json.out);
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+    ASSERT_EQ(rows.size(), 2u) << json.out;
+    EXPECT_EQ(rows[0].value("number"), QJsonValue(1));
+    EXPECT_EQ(rows[0].value("rating"), QJsonValue(8.1));
+    EXPECT_EQ(rows[0].value("id"), QJsonValue("7"));
+    EXPECT_EQ(rows[1].value("number"), QJsonValue(2));
+    EXPECT_TRUE(rows[1].value("rating").isNull()) << json.out;
+
+    // TSV keeps the texts.
+    const Tsv tsv = ParseTsv(Cli({"--catalogue-host", site.host(), "home"}).out);
+    ASSERT_EQ(tsv.rows.size(), 2u);
+    EXPECT_EQ(tsv.rows[0][5], "8.1");
+    EXPECT_EQ(tsv.rows[1][5], "");
+
+    // Sizes in bytes and counts; a rating that is no number; an empty text.
+    std::ostringstream out;
+    CliTable table(out, true, {"file", "bytes", "votes", "downloads", "rating", "author"});
+    table.cellRow({CliCell::utf8Text("f"), CliCell::count(5368709120LL), CliCell::numberText("123"),
+                   CliCell::numberText(Utf8ToGbk("1532次")), CliCell::numberText(Utf8ToGbk("暂无")),
+                   CliCell::text("")});
+    const QJsonObject sizes = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+    EXPECT_EQ(sizes.value("bytes"), QJsonValue(5368709120.0));
+    EXPECT_EQ(sizes.value("votes"), QJsonValue(123));
+    EXPECT_EQ(sizes.value("downloads"), QJsonValue(1532));
+    EXPECT_TRUE(sizes.value("rating").isNull());
+    EXPECT_TRUE(sizes.value("author").isNull());
 }
 
 TEST_F(CliDemoTest, SearchDetailAndTorrent)
