@@ -3,6 +3,10 @@
 #   share/applications/net.velmora.Velmora.desktop   the menu entry
 #   share/icons/hicolor/{scalable,NxN}/apps/          the icon, SVG and PNGs
 #   share/metainfo/net.velmora.Velmora.metainfo.xml  AppStream metadata
+#   share/man/man1/velmora-cli.1                      velmora-cli's manual page
+#   share/bash-completion/completions/velmora-cli     completions for bash,
+#   share/zsh/site-functions/_velmora-cli             zsh
+#   share/fish/vendor_completions.d/velmora-cli.fish  and fish
 #
 # The PNG icons are rendered from the SVG and kept in data/icons, e.g.
 #   rsvg-convert -w 48 -h 48 net.velmora.Velmora.svg -o net.velmora.Velmora-48.png
@@ -37,3 +41,10 @@ foreach(size IN LISTS VELMORA_ICON_SIZES)
 endforeach()
 
 install(FILES ${VELMORA_DATA}/${VELMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# velmora-cli's manual page and its shell completions (data/man, data/completions).
+install(FILES ${VELMORA_DATA}/man/velmora-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VELMORA_DATA}/completions/velmora-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME velmora-cli)
+install(FILES ${VELMORA_DATA}/completions/_velmora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+install(FILES ${VELMORA_DATA}/completions/velmora-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)

@@ -140,8 +140,8 @@ TEST_F(CliDetailTest, DashAsTheOutputFileWritesTheBytesToTheOutput)
     // Never a file's bytes onto a terminal.
     CliTerminal terminal;
     terminal.out = true;
-    for (const auto& args : {site({"torrent", entry.filmId, entry.uhash, "-o", "-"}),
-                             site({"subtitle", "310101", "-o", "-"})}) {
+    for (const auto& args :
+         {site({"torrent", entry.filmId, entry.uhash, "-o", "-"}), site({"subtitle", "310101", "-o", "-"})}) {
         const CliResult refused = RunCliWith(args, terminal);
         EXPECT_EQ(refused.status, kCliUsage);
         EXPECT_EQ(refused.out, "");

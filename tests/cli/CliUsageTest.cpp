@@ -1,9 +1,9 @@
 // velmora-cli's answers to mistakes: a one-line usage, a "did you mean" guess
 // where one is close, status 2; the full help only when asked for; and the
 // tool's own messages in the user's language.
+#include "cli/CliUsage.h"
 #include "cli/CliRun.h"
 #include "cli/CliTranslation.h"
-#include "cli/CliUsage.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,16 @@ TEST(CliUsageErrors, TheGuessIsTheClosestNameOrNone)
 {
     const QStringList commands = CliCommandNames();
     const std::pair<const char*, const char*> cases[] = {
-        {"hmoe", "home"}, {"magent", "magnet"}, {"subtitle", "subtitle"}, {"reveiws", "reviews"},
-        {"sea", "search"}, {"sub", ""},  // the beginning of two commands
-        {"x", ""},        {"torrents", "torrent"}, {"HOME", "home"}, {"", ""},
+        {"hmoe", "home"},
+        {"magent", "magnet"},
+        {"subtitle", "subtitle"},
+        {"reveiws", "reviews"},
+        {"sea", "search"},
+        {"sub", ""},  // the beginning of two commands
+        {"x", ""},
+        {"torrents", "torrent"},
+        {"HOME", "home"},
+        {"", ""},
     };
     for (const auto& [word, guess] : cases)
         EXPECT_EQ(ClosestName(QString::fromUtf8(word), commands), QString::fromUtf8(guess)) << word;
@@ -85,7 +92,7 @@ TEST(CliLanguage, TheToolsMessagesFollowTheLocale)
         const char* says;
     };
     const Case cases[] = {
-        {"zh_CN", "未知命令“serch”"}, {"zh_TW", "未知命令“serch”"},        {"zh_SG", "用法：velmora-cli"},
+        {"zh_CN", "未知命令“serch”"},         {"zh_TW", "未知命令“serch”"},         {"zh_SG", "用法：velmora-cli"},
         {"en_US", "unknown command 'serch'"}, {"fr_FR", "unknown command 'serch'"}, {"C", "Did you mean 'search'?"},
     };
     for (const Case& c : cases) {

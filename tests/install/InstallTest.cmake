@@ -1,8 +1,10 @@
 # Installs the build into a temporary prefix (a path with a space in it) and
 # checks what a desktop finds there: the desktop entry and the AppStream
 # metadata pass their validators and agree with each other and with the
-# program, the icons have the sizes their folders claim, and the installed
-# tools run.
+# program, the icons have the sizes their folders claim, the installed tools
+# run (velmora-cli in English and in Chinese), velmora-cli's manual page
+# renders without a warning and its shell completions offer its commands and
+# options.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -DWORK_DIR=... -P InstallTest.cmake
 #
@@ -67,8 +69,100 @@ foreach(program velmora velmora-cli)
   endif()
 endforeach()
 run_installed(code out "${bin}/velmora-cli" --demo home)
-if(NOT code EQUAL 0 OR NOT out MATCHES "^list\tnumber\ttitle")
+if(NOT code EQUAL 0 OR NOT out MATCHES "^list\tnumber\tid\ttitle\tsite_title")
   fail("installed velmora-cli --demo home failed (${code}):\n${out}")
+endif()
+
+# The installed tool finds its translation: Chinese for a Chinese locale.
+foreach(locale zh_CN.UTF-8 zh_TW.UTF-8)
+  run_installed(code out "${CMAKE_COMMAND}" -E env LANGUAGE= LC_ALL=${locale} "${bin}/velmora-cli" serch)
+  if(NOT code EQUAL 2 OR NOT out MATCHES "未知命令“serch”" OR NOT out MATCHES "search")
+    fail("installed velmora-cli under ${locale} (${code}):\n${out}")
+  endif()
+endforeach()
+run_installed(code out "${CMAKE_COMMAND}" -E env LANGUAGE= LC_ALL=C.UTF-8 "${bin}/velmora-cli" serch)
+if(NOT code EQUAL 2 OR NOT out MATCHES "unknown command 'serch'")
+  fail("installed velmora-cli under C.UTF-8 (${code}):\n${out}")
+endif()
+
+# The manual page: man renders it without a warning; mandoc and groff, where
+# installed, find nothing to complain about.
+set(page "${prefix}/share/man/man1/velmora-cli.1")
+find_program(MAN man)
+find_program(MANDOC mandoc)
+find_program(GROFF groff)
+if(NOT EXISTS "${page}")
+  fail("no manual page at ${page}")
+elseif(NOT MAN)
+  fail("man is not installed (man-db)")
+else()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=80 "${MAN}" --warnings -l "${page}"
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "velmora-cli" OR NOT out MATCHES "EXIT STATUS")
+    fail("man -l ${page} (${code}):\n${err}")
+  endif()
+  if(MANDOC)
+    execute_process(COMMAND "${MANDOC}" -T lint -W warning "${page}" RESULT_VARIABLE code OUTPUT_VARIABLE out
+      ERROR_VARIABLE out)
+    if(NOT code EQUAL 0)
+      fail("mandoc -T lint ${page} (${code}):\n${out}")
+    endif()
+  endif()
+  if(GROFF)
+    execute_process(COMMAND "${GROFF}" -ww -z -man "${page}" RESULT_VARIABLE code OUTPUT_VARIABLE out
+      ERROR_VARIABLE out)
+    if(NOT code EQUAL 0 OR NOT out STREQUAL "")
+      fail("groff -ww -z ${page} (${code}):\n${out}")
+    endif()
+  endif()
+endif()
+
+# The completions: bash's offers the commands for the first word, the options
+# for a word that starts with "-", nothing after a command; zsh's and fish's
+# parse (when those shells are installed).
+set(bash_completion "${prefix}/share/bash-completion/completions/velmora-cli")
+set(zsh_completion "${prefix}/share/zsh/site-functions/_velmora-cli")
+set(fish_completion "${prefix}/share/fish/vendor_completions.d/velmora-cli.fish")
+foreach(file "${bash_completion}" "${zsh_completion}" "${fish_completion}")
+  if(NOT EXISTS "${file}")
+    fail("no completion file ${file}")
+  endif()
+endforeach()
+find_program(BASH bash REQUIRED)
+set(complete_script [=[
+source "$1"
+offer() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _velmora_cli; echo "${COMPREPLY[*]}"; }
+offer velmora-cli ''
+offer velmora-cli se
+offer velmora-cli --js
+offer velmora-cli --demo --catalogue
+offer velmora-cli --json search ''
+]=])
+execute_process(COMMAND "${BASH}" --norc --noprofile -c "${complete_script}" bash "${bash_completion}"
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(expected "home search detail torrent magnet subtitles subtitle reviews\nsearch\n--json\n--catalogue-host\n\n")
+if(NOT code EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
+  fail("the bash completion offered (${code}):\n${out}${err}\ninstead of:\n${expected}")
+endif()
+find_program(ZSH zsh)
+if(ZSH)
+  execute_process(COMMAND "${ZSH}" -n "${zsh_completion}" RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    fail("zsh -n ${zsh_completion}:\n${err}")
+  endif()
+endif()
+find_program(FISH fish)
+if(FISH)
+  execute_process(COMMAND "${FISH}" -n "${fish_completion}" RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    fail("fish -n ${fish_completion}:\n${err}")
+  endif()
+  # fish offers the commands and the options from the installed file.
+  execute_process(COMMAND "${FISH}" --no-config -c "source '${fish_completion}'; complete -C 'velmora-cli sub'; complete -C 'velmora-cli --fi'"
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0 OR NOT out MATCHES "subtitles\t" OR NOT out MATCHES "subtitle\t" OR NOT out MATCHES "--fields\t")
+    fail("fish's completion offered (${code}):\n${out}${err}")
+  endif()
 endif()
 
 # The desktop entry: valid as shipped and as installed; names the installed
