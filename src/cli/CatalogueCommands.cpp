@@ -62,7 +62,7 @@ int CliSaveDownload(CliContext& c, const Bytes& bytes)
         c.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         c.out.flush();
         if (!c.out)
-            return CliFileFail(c, "the output cannot be written");
+            return CliFileFail(c, CliText::tr("the output cannot be written").toStdString());
         return kCliFound;
     }
     std::string whyNot;

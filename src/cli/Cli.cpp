@@ -149,7 +149,7 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     StartOptions options;
     QString error;
     if (!ReadSiteOptions(parser, options, error)) {
-        err << error.toStdString();
+        err << CliUsageError(Shown(error.trimmed())).toStdString();
         return kCliUsage;
     }
     QStringList positional = parser.positionalArguments();

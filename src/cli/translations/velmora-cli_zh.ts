@@ -216,5 +216,9 @@ failure, 4 local file error (the reason on the error stream).
         <source>Did you mean &apos;%1&apos;?</source>
         <translation>您是不是要用“%1”？</translation>
     </message>
+    <message>
+        <source>the output cannot be written</source>
+        <translation>无法写入输出</translation>
+    </message>
 </context>
 </TS>
