@@ -227,12 +227,12 @@ TEST_F(HostileTitleTest, MarkupAndControlsInTitlesNeitherFreezeTheListNorReachTh
             for (std::string line; std::getline(lines, line);)
                 printed.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line))
                                       .object()
-                                      .value(QStringLiteral("title"))
+                                      .value(QStringLiteral("site_title"))
                                       .toString()
                                       .toStdString());
         } else {
             for (const auto& row : TsvRows(run.out))
-                printed.push_back(row.at(2));
+                printed.push_back(row.at(4));  // site_title
         }
         EXPECT_EQ(printed, titles);
     }
@@ -262,7 +262,7 @@ TEST_F(HostileTitleTest, AHostileLineHidesNoSoundFilmOfTheHomePage)
     EXPECT_EQ(run.status, kCliFound) << run.err;
     Rows printed;
     for (const auto& row : TsvRows(run.out))
-        printed.push_back({row.at(2), row.at(3)});
+        printed.push_back({row.at(4), row.at(5)});  // site_title, rating
     EXPECT_EQ(printed, films);
 }
 
@@ -276,7 +276,7 @@ TEST_F(HostileTitleTest, TheCommandLinePrintsEveryFilmOfAPageTooLongForAList)
     EXPECT_EQ(run.status, kCliFound) << run.err;
     std::vector<std::string> printed;
     for (const auto& row : TsvRows(run.out))
-        printed.push_back(row.at(2));
+        printed.push_back(row.at(4));  // site_title
     std::vector<std::string> films;
     for (int film = 1; film <= kFilms; ++film)
         films.push_back(HomePageFilmTitle(film));
