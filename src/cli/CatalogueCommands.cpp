@@ -36,10 +36,13 @@ int CliFail(CliContext& c, const LoadFailure& why)
 
 int CliFileFail(CliContext& c, const std::string& reason)
 {
-    c.error() << CliText::tr("cannot write %1: %2")
-                     .arg(QString::fromUtf8(c.outputFile), QString::fromStdString(reason))
-                     .toStdString()
-              << '\n';
+    // The file's name goes in as its bytes, UTF-8 or not.
+    std::string message =
+        CliText::tr("cannot write %1: %2").arg(QStringLiteral("%1"), QString::fromStdString(reason)).toStdString();
+    const size_t name = message.find("%1");
+    if (name != std::string::npos)
+        message.replace(name, 2, c.outputFile);
+    c.error() << message << '\n';
     return kCliFileError;
 }
 

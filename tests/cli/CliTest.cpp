@@ -229,6 +229,7 @@ TEST_F(CliDemoTest, AFileThatCannotBeWrittenExitsWithFourAndTheSystemsReason)
     const Case cases[] = {
         {folder + "a folder", EISDIR},
         {folder + "nowhere/x.torrent", ENOENT},
+        {folder + "nowhere\xe9/x.torrent", ENOENT},  // named in bytes that are no UTF-8
         {folder + "dangling", ENOENT},
         {folder + "plain/x.torrent", ENOTDIR},
     };
