@@ -43,7 +43,9 @@ endforeach()
 install(FILES ${VELMORA_DATA}/${VELMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # velmora-cli's manual page and its shell completions (data/man, data/completions).
-install(FILES ${VELMORA_DATA}/man/velmora-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The page names the release it describes.
+configure_file(${VELMORA_DATA}/man/velmora-cli.1.in ${CMAKE_CURRENT_BINARY_DIR}/velmora-cli.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/velmora-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${VELMORA_DATA}/completions/velmora-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   RENAME velmora-cli)
 install(FILES ${VELMORA_DATA}/completions/_velmora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)

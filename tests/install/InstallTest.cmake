@@ -98,7 +98,8 @@ elseif(NOT MAN)
 else()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=80 "${MAN}" --warnings -l "${page}"
     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "velmora-cli" OR NOT out MATCHES "EXIT STATUS")
+  if(NOT code EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "velmora-cli" OR NOT out MATCHES "EXIT STATUS"
+     OR NOT out MATCHES "velmora ${VERSION}")
     fail("man -l ${page} (${code}):\n${err}")
   endif()
   if(MANDOC)
