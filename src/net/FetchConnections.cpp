@@ -51,11 +51,10 @@ FetchConnections::FetchConnections()
 {
     static ShareLocks* const locks = new ShareLocks;
     share_ = curl_share_init();
-    if (share_ &&
-        (curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, LockShare) != CURLSHE_OK ||
-         curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, UnlockShare) != CURLSHE_OK ||
-         curl_share_setopt(share_, CURLSHOPT_USERDATA, locks) != CURLSHE_OK ||
-         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)) {
+    if (share_ && (curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, LockShare) != CURLSHE_OK ||
+                   curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, UnlockShare) != CURLSHE_OK ||
+                   curl_share_setopt(share_, CURLSHOPT_USERDATA, locks) != CURLSHE_OK ||
+                   curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)) {
         curl_share_cleanup(share_);
         share_ = nullptr;
     }

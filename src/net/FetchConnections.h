@@ -33,7 +33,7 @@ class FetchCancel;
 
 class FetchConnections {
 public:
-    static constexpr int kPerOrigin = 6;  // as browsers do
+    static constexpr int kPerOrigin = 6;      // as browsers do
     static constexpr size_t kIdleLimit = 48;  // idle handles kept over all origins
 
     // The one program-wide object (never destroyed: requests may still run on

@@ -1,0 +1,198 @@
+// Kept connections: calls to one site reuse an open connection (the loopback
+// server counts the connections its requests came over), at most six at once
+// per site, while cookies, header lines and credentials stay each call's own.
+#include "net/InetFetch.h"
+#include "net/WinHttpFetch.h"
+
+#include "support/LoopbackServer.h"
+#include "support/TlsLoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Scheme { Http, Https };
+enum class Routine { Inet, WinHttp };
+
+struct Case {
+    const char* name;
+    Scheme scheme;
+    Routine routine;
+};
+
+std::unique_ptr<LoopbackServer> MakeServer(Scheme scheme)
+{
+    if (scheme == Scheme::Https) {
+        auto tls = std::make_unique<TlsLoopbackServer>();
+        SetFetchCaBundle(tls->caPemPath());
+        return tls;
+    }
+    return std::make_unique<LoopbackServer>();
+}
+
+// One request to `url` with the call's own cookies, header line and
+// credentials (WinHttpFetch) or cookies and header line (InetFetch).
+std::string Fetch(Routine routine, const std::string& url, Text* cookies, const std::string& header,
+                  const std::string& user = {}, const std::string& password = {})
+{
+    if (routine == Routine::Inet) {
+        Text headers = header;
+        Text received;
+        const Bytes body = InetFetch(url, kGet, {}, cookies, &received, &headers);
+        return body;
+    }
+    Text received;
+    return WinHttpFetch(url, kGet, {}, cookies, &received, header, nullptr, false, user, password);
+}
+
+class FetchConnectionsTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        SetFetchTimeouts({10000, 10000});
+        server = MakeServer(GetParam().scheme);
+        // The server would otherwise close a connection after five requests.
+        server->server().set_keep_alive_max_count(100);
+        server->server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "session=first-call");
+            res.set_content("page", "text/plain");
+        });
+        server->start();
+    }
+    void TearDown() override
+    {
+        SetFetchCaBundle({});
+        SetFetchTimeouts({});
+        SetFetchKeepConnections(true);
+    }
+    std::unique_ptr<LoopbackServer> server;
+};
+
+TEST_P(FetchConnectionsTest, SequentialCallsShareOneConnection)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(Fetch(GetParam().routine, server->url("/page"), nullptr, {}), "page") << i;
+    EXPECT_EQ(server->requests().size(), 5u);
+    EXPECT_EQ(server->connections(), 1u);
+}
+
+TEST_P(FetchConnectionsTest, SwitchedOffEveryCallHasItsOwnConnection)
+{
+    SetFetchKeepConnections(false);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Fetch(GetParam().routine, server->url("/page"), nullptr, {}), "page") << i;
+    EXPECT_EQ(server->connections(), 3u);
+}
+
+// The first call sends a cookie, a header line and (WinHttpFetch) credentials
+// and gets a cookie set; the second call over the same connection carries
+// none of them.
+TEST_P(FetchConnectionsTest, NothingOfOneCallReachesTheNext)
+{
+    Text firstCookies = "mine=1";
+    Fetch(GetParam().routine, server->url("/page"), &firstCookies, "X-Private: first", "alice", "secret");
+    ASSERT_NE(firstCookies.find("session=first-call"), std::string::npos);
+
+    Text secondCookies;
+    ASSERT_EQ(Fetch(GetParam().routine, server->url("/page"), &secondCookies, {}), "page");
+    ASSERT_EQ(Fetch(GetParam().routine, server->url("/page"), nullptr, {}), "page");
+
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(server->connections(), 1u);
+    EXPECT_EQ(requests[0].header("X-Private"), "first");
+    EXPECT_NE(requests[0].header("Cookie").find("mine=1"), std::string::npos);
+    if (GetParam().routine == Routine::WinHttp)
+        EXPECT_TRUE(requests[0].hasHeader("Authorization"));
+    for (size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_FALSE(requests[i].hasHeader("X-Private")) << i;
+        EXPECT_FALSE(requests[i].hasHeader("Cookie")) << i;
+        EXPECT_FALSE(requests[i].hasHeader("Authorization")) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fetch, FetchConnectionsTest,
+                         ::testing::Values(Case{"InetHttp", Scheme::Http, Routine::Inet},
+                                           Case{"InetHttps", Scheme::Https, Routine::Inet},
+                                           Case{"WinHttpHttp", Scheme::Http, Routine::WinHttp},
+                                           Case{"WinHttpHttps", Scheme::Https, Routine::WinHttp}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ten calls at once to a slow site: six run together, the others wait for a
+// connection of theirs; all of them complete.
+TEST(FetchConnectionLimitTest, AtMostSixConnectionsPerSite)
+{
+    SetFetchTimeouts({10000, 10000});
+    LoopbackServer server;
+    server.server().new_task_queue = [] { return new httplib::ThreadPool(16); };
+    std::atomic<int> running{0}, most{0};
+    server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        const int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(200ms);
+        --running;
+        res.set_content("slow", "text/plain");
+    });
+    server.start();
+
+    std::vector<std::thread> callers;
+    std::atomic<int> complete{0};
+    for (int i = 0; i < 10; ++i)
+        callers.emplace_back([&] {
+            if (InetFetch(server.url("/slow")) == "slow")
+                ++complete;
+        });
+    for (auto& t : callers)
+        t.join();
+    SetFetchTimeouts({});
+    EXPECT_EQ(complete.load(), 10);
+    EXPECT_EQ(most.load(), 6);
+    EXPECT_LE(server.connections(), 6u);
+}
+
+// Cancel ends a call at once also on a kept connection, and the connection
+// it was using is not handed to the next call half-read.
+TEST(FetchConnectionCancelTest, CancelEndsACallOnAKeptConnection)
+{
+    SetFetchTimeouts({10000, 10000});
+    LoopbackServer server;
+    server.server().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("fast", "text/plain");
+    });
+    server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(800ms);
+        res.set_content("slow", "text/plain");
+    });
+    server.start();
+    ASSERT_EQ(InetFetch(server.url("/fast")), "fast");
+
+    auto token = std::make_shared<FetchCancel>();
+    Bytes body = "unset";
+    std::thread caller([&] {
+        FetchCancelScope scope(token);
+        body = InetFetch(server.url("/slow"));
+    });
+    std::this_thread::sleep_for(100ms);
+    const auto cancelled = std::chrono::steady_clock::now();
+    token->cancel();
+    caller.join();
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    EXPECT_EQ(body, "");
+    EXPECT_LT(took, 300ms);
+    EXPECT_EQ(InetFetch(server.url("/fast")), "fast");
+    SetFetchTimeouts({});
+}
+
+}  // namespace
