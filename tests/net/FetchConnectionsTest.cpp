@@ -134,7 +134,9 @@ TEST(FetchConnectionLimitTest, AtMostSixConnectionsPerSite)
 {
     SetFetchTimeouts({10000, 10000});
     LoopbackServer server;
-    server.server().new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server.server().new_task_queue = [] {
+        return new httplib::ThreadPool(16);
+    };
     std::atomic<int> running{0}, most{0};
     server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
         const int now = ++running;
@@ -168,9 +170,8 @@ TEST(FetchConnectionCancelTest, CancelEndsACallOnAKeptConnection)
 {
     SetFetchTimeouts({10000, 10000});
     LoopbackServer server;
-    server.server().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("fast", "text/plain");
-    });
+    server.server().Get("/fast",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("fast", "text/plain"); });
     server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(800ms);
         res.set_content("slow", "text/plain");

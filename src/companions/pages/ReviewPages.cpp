@@ -1,4 +1,5 @@
 #include "companions/pages/ReviewPages.h"
+#include "net/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 
@@ -33,7 +34,7 @@ Text FilmIdFromTorrentLink(const Text& firstTorrentLink)
 
 Text JumpPageUrl(const Text& catalogueHost, const Text& filmId)
 {
-    return "http://" + catalogueHost + "/jumpto.php?aid=" + filmId;
+    return SiteBaseUrl(catalogueHost) + "/jumpto.php?aid=" + filmId;
 }
 
 Text SubjectLinkPattern(const Text& reviewHost)
@@ -57,7 +58,7 @@ Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost)
 
 Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
 {
-    return "http://" + reviewHost + "/subject/" + subjectId + "/comments?sort=new_score";
+    return SiteBaseUrl(reviewHost) + "/subject/" + subjectId + "/comments?sort=new_score";
 }
 
 std::vector<ReviewRow> ParseComments(const Text& commentPage)
