@@ -83,8 +83,7 @@ private:
             char buffer[16384];
             for (;;) {
                 const ssize_t n = recv(from, buffer, sizeof buffer, 0);
-                const auto at = std::max(Clock::now(), opensAt) +
-                                std::chrono::duration_cast<Clock::duration>(halfTrip);
+                const auto at = std::max(Clock::now(), opensAt) + std::chrono::duration_cast<Clock::duration>(halfTrip);
                 std::lock_guard<std::mutex> lock(mutex);
                 queue.emplace_back(at, n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string());
                 ready.notify_one();

@@ -123,8 +123,7 @@ public:
     void failed(const LoadFailure&) override { ok = false; }
 };
 
-template <typename Work>
-double Timed(Work work)
+template <typename Work> double Timed(Work work)
 {
     const Clock::time_point start = Clock::now();
     const bool ok = work();
@@ -193,8 +192,7 @@ int main(int argc, char** argv)
 {
     const int rounds = std::max(1, IntOption(argc, argv, "--rounds=", 3));
     SetFetchTimeouts({20000, 20000});
-    std::printf("median over %d rounds; RT = round trip; a new connection costs 1 RT (http) or 2 RT (https)\n",
-                rounds);
+    std::printf("median over %d rounds; RT = round trip; a new connection costs 1 RT (http) or 2 RT (https)\n", rounds);
     bench::PrintLoad("at start");
     const int searchRounds = (kPages + kSearchPagesAhead - 1) / kSearchPagesAhead;
     for (const bool secure : {false, true}) {

@@ -1,6 +1,6 @@
 #include "demo/DemoPages.h"
 
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"

@@ -1,5 +1,5 @@
 #include "catalogue/pages/DetailPage.h"
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include "catalogue/pages/CapturedAddress.h"
 #include "pattern/RegexObject.h"

@@ -2,7 +2,7 @@
 // the texts of columns 1, 2 and 3 of the program's film lists.
 #pragma once
 
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include "text/Text.h"
 

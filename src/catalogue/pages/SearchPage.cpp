@@ -1,5 +1,5 @@
 #include "catalogue/pages/SearchPage.h"
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 #include "text/Encodings.h"

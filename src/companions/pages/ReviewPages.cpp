@@ -1,5 +1,5 @@
 #include "companions/pages/ReviewPages.h"
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 
@@ -40,7 +40,8 @@ Text JumpPageUrl(const Text& catalogueHost, const Text& filmId)
 Text SubjectLinkPattern(const Text& reviewHost)
 {
     Text pattern;
-    for (const char c : reviewHost) {
+    // The host alone: the jump page may link the service over either scheme.
+    for (const char c : SiteHostName(reviewHost)) {
         // "." stays unescaped on purpose; the rest of the syntax is literal.
         if (c != '\0' && std::strchr("\\^$|?*+()[]{}", c))
             pattern += '\\';

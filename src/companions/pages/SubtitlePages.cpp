@@ -1,5 +1,5 @@
 #include "companions/pages/SubtitlePages.h"
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 #include "text/Encodings.h"

@@ -1,6 +1,6 @@
 // A site's scheme read from its setting: every address of the site starts
 // with its base URL.
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 #include <gtest/gtest.h>
 

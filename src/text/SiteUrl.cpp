@@ -1,4 +1,4 @@
-#include "net/SiteUrl.h"
+#include "text/SiteUrl.h"
 
 namespace {
 
