@@ -2,6 +2,7 @@
 // server counts the connections its requests came over), at most six at once
 // per site, while cookies, header lines and credentials stay each call's own.
 #include "net/InetFetch.h"
+#include "net/FetchReport.h"
 #include "net/WinHttpFetch.h"
 
 #include "support/LoopbackServer.h"
@@ -192,6 +193,28 @@ TEST(FetchConnectionCancelTest, CancelEndsACallOnAKeptConnection)
     const auto took = std::chrono::steady_clock::now() - cancelled;
     EXPECT_EQ(body, "");
     EXPECT_LT(took, 300ms);
+    EXPECT_EQ(InetFetch(server.url("/fast")), "fast");
+    SetFetchTimeouts({});
+}
+
+// A site that goes silent on a kept connection is a stall, reported as such,
+// and the next call gets a connection that works.
+TEST(FetchConnectionStallTest, SilenceOnAKeptConnectionIsAStall)
+{
+    SetFetchTimeouts({5000, 300});
+    LoopbackServer server;
+    server.server().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("fast", "text/plain");
+    });
+    server.server().Get("/silent", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(1s);
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    ASSERT_EQ(InetFetch(server.url("/fast")), "fast");
+    FetchReport report;
+    EXPECT_EQ(InetFetchReported(server.url("/silent"), report), "");
+    EXPECT_EQ(report.failure, FetchFailure::StallTimeout);
     EXPECT_EQ(InetFetch(server.url("/fast")), "fast");
     SetFetchTimeouts({});
 }
