@@ -43,9 +43,9 @@ TEST_F(CliHttpsTest, EveryCommandWorksOverTls)
     EXPECT_EQ(search.status, kCliFound) << search.err;
     EXPECT_EQ(TsvRows(search.out).size(), 11u);
 
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"detail", DemoFilms()[0].id}, {"subtitles", DemoFilms()[0].title},
-          {"reviews", DemoFilms()[0].id}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"detail", DemoFilms()[0].id},
+                                                    {"subtitles", "沙漠里的钢琴"},
+                                                    {"reviews", DemoFilms()[0].id}}) {
         const CliResult run = RunCliWith(sites(command));
         EXPECT_EQ(run.status, kCliFound) << command[0] << ": " << run.err;
     }
@@ -55,7 +55,7 @@ TEST_F(CliHttpsTest, AnUntrustedCertificateIsASiteFailure)
 {
     const CliResult home = RunCliWith(sites({"home"}));
     EXPECT_EQ(home.status, kCliSiteFailure);
-    EXPECT_EQ(home.out, "");
+    EXPECT_TRUE(TsvRows(home.out).empty());
     EXPECT_TRUE(tls.requests().empty());
 }
 

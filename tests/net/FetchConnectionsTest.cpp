@@ -1,8 +1,8 @@
 // Kept connections: calls to one site reuse an open connection (the loopback
 // server counts the connections its requests came over), at most six at once
 // per site, while cookies, header lines and credentials stay each call's own.
-#include "net/InetFetch.h"
 #include "net/FetchReport.h"
+#include "net/InetFetch.h"
 #include "net/WinHttpFetch.h"
 
 #include "support/LoopbackServer.h"
@@ -203,9 +203,8 @@ TEST(FetchConnectionStallTest, SilenceOnAKeptConnectionIsAStall)
 {
     SetFetchTimeouts({5000, 300});
     LoopbackServer server;
-    server.server().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("fast", "text/plain");
-    });
+    server.server().Get("/fast",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("fast", "text/plain"); });
     server.server().Get("/silent", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(1s);
         res.set_content("late", "text/plain");
