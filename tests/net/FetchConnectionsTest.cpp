@@ -6,6 +6,7 @@
 #include "net/WinHttpFetch.h"
 
 #include "support/LoopbackServer.h"
+#include "support/RawSocketServer.h"
 #include "support/TlsLoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -129,40 +130,30 @@ INSTANTIATE_TEST_SUITE_P(Fetch, FetchConnectionsTest,
                                            Case{"WinHttpHttps", Scheme::Https, Routine::WinHttp}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ten calls at once to a slow site: six run together, the others wait for a
-// connection of theirs; all of them complete.
+// Ten calls at once to a site that never answers: six connections open, the
+// other calls wait for one of them and open none; cancel ends them all.
 TEST(FetchConnectionLimitTest, AtMostSixConnectionsPerSite)
 {
     SetFetchTimeouts({10000, 10000});
-    LoopbackServer server;
-    server.server().new_task_queue = [] {
-        return new httplib::ThreadPool(16);
-    };
-    std::atomic<int> running{0}, most{0};
-    server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-        const int now = ++running;
-        int seen = most.load();
-        while (now > seen && !most.compare_exchange_weak(seen, now)) {
-        }
-        std::this_thread::sleep_for(200ms);
-        --running;
-        res.set_content("slow", "text/plain");
-    });
-    server.start();
-
+    RawSocketServer server;
+    auto token = std::make_shared<FetchCancel>();
     std::vector<std::thread> callers;
-    std::atomic<int> complete{0};
+    std::atomic<int> ended{0};
     for (int i = 0; i < 10; ++i)
         callers.emplace_back([&] {
-            if (InetFetch(server.url("/slow")) == "slow")
-                ++complete;
+            FetchCancelScope scope(token);
+            InetFetch(server.url("/silent"));
+            ++ended;
         });
+    ASSERT_TRUE(server.waitForRequests(6, 5s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(server.received().size(), 6u);
+    EXPECT_EQ(ended.load(), 0);
+    token->cancel();
     for (auto& t : callers)
         t.join();
+    EXPECT_EQ(server.received().size(), 6u);
     SetFetchTimeouts({});
-    EXPECT_EQ(complete.load(), 10);
-    EXPECT_EQ(most.load(), 6);
-    EXPECT_LE(server.connections(), 6u);
 }
 
 // Cancel ends a call at once also on a kept connection, and the connection
