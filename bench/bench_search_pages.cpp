@@ -5,8 +5,8 @@
 //
 // The floor, taken in the same rounds, is one answer: a single request to the
 // same site with the same delay. A search that fetched one page after another
-// needs at least pages + 1 answers; one that keeps four pages in flight needs
-// 1 + pages / 4.
+// needs at least pages + 1 answers; one that keeps six pages in flight needs
+// 1 + pages / 6, rounded up.
 //
 //   bench_search_pages [--rounds=N] [--delay-ms=MS]
 #include "WindowRounds.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     bench::PrintSeries("  the same in answers", twentyInAnswers, "answers", 2);
     bench::PrintSeries("search over 5 pages, to the last row", five, "ms");
     bench::PrintSeries("  the same in answers", fiveInAnswers, "answers", 2);
-    std::printf("\none page after another needs at least 21 and 6 answers; four pages in flight, 6 and 3\n");
+    std::printf("\none page after another needs at least 21 and 6 answers; six pages in flight, 5 and 2\n");
     std::printf("failed rounds: %d\n", failures);
     StopAllWorkers();
     return failures == 0 ? 0 : 1;

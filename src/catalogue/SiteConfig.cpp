@@ -86,7 +86,8 @@ Text ReviewHost()
 
 bool IsValidHost(const QString& host)
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9._-]+(?::(\\d{1,5}))?$"));
+    static const QRegularExpression form(
+        QStringLiteral("^(?:[Hh][Tt][Tt][Pp][Ss]://)?[A-Za-z0-9._-]+(?::(\\d{1,5}))?$"));
     const QRegularExpressionMatch m = form.match(host.trimmed());
     if (!m.hasMatch())
         return false;
@@ -144,13 +145,13 @@ void AddSiteOptions(QCommandLineParser& parser)
     parser.addOption(
         {QStringLiteral("catalogue-host"),
          QStringLiteral("Catalogue site host (default %1).").arg(QString::fromStdString(defaults.catalogue)),
-         QStringLiteral("HOST[:PORT]")});
+         QStringLiteral("[https://]HOST[:PORT]")});
     parser.addOption({QStringLiteral("subtitle-host"),
                       QStringLiteral("Subtitle site host (default %1).").arg(QString::fromStdString(defaults.subtitle)),
-                      QStringLiteral("HOST[:PORT]")});
+                      QStringLiteral("[https://]HOST[:PORT]")});
     parser.addOption({QStringLiteral("review-host"),
                       QStringLiteral("Review service host (default %1).").arg(QString::fromStdString(defaults.review)),
-                      QStringLiteral("HOST[:PORT]")});
+                      QStringLiteral("[https://]HOST[:PORT]")});
     parser.addOption({QStringLiteral("config"), QStringLiteral("Use FILE as the settings file (see below)."),
                       QStringLiteral("FILE")});
 }

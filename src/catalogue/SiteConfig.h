@@ -1,5 +1,6 @@
 // The three sites the program reads: the catalogue, the subtitle site and the
-// review service, each a host name that may carry ":port".
+// review service, each a host name that may carry ":port", reached over plain
+// http, or over TLS when written "https://host[:port]".
 //
 // Where they come from, first found wins per host: the command-line options
 // --catalogue-host, --subtitle-host, --review-host (HOST[:PORT]); the keys
@@ -37,7 +38,8 @@ Text ReviewHost();
 
 // True for "name" or "name:port" with a port from 1 to 65535: letters,
 // digits, '.', '-' and '_' in the name, nothing else; blanks around it are
-// ignored. The one check for the options and the file.
+// ignored. "https://" (any letter case) may come first: the site is then
+// reached over TLS (SiteUrl.h). The one check for the options and the file.
 bool IsValidHost(const QString& host);
 
 class QCommandLineParser;

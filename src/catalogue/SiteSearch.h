@@ -2,7 +2,7 @@
 // result page, the films of all pages in page order.
 //
 // Requests: the first one states the number of result pages (none stated: no
-// page at all); then result pages 1 to P. Up to four result pages are
+// page at all); then result pages 1 to P. Up to six result pages are
 // requested at once, but their rows reach the port strictly in page order, so
 // rows, their order and the request URLs are those of a search that fetches
 // one page after the other. The search text is read from the port anew for
@@ -22,7 +22,7 @@
 #include <vector>
 
 constexpr int kMaxSearchPages = 500;
-constexpr int kSearchPagesAhead = 4;
+constexpr int kSearchPagesAhead = 6;
 
 class SiteSearchPort {
 public:

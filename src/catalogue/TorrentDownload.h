@@ -17,7 +17,7 @@ struct TorrentFetch {
 
 // Any thread; blocking; cancelled through the thread's FetchCancelScope (the
 // result is then a failure). Posts "action=download&id=…&uhash=…" to
-// "http://" + host + "/download1.php" and accepts only an answer that is a
+// SiteBaseUrl(host) + "/download1.php" and accepts only an answer that is a
 // usable torrent file (IsTorrentFile).
 TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text& uhash);
 

@@ -1,5 +1,7 @@
 #include "demo/DemoCompanions.h"
 
+#include "text/SiteUrl.h"
+
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
 #include "demo/DemoTemplates.h"
@@ -177,7 +179,7 @@ Bytes DemoJumpPage(const std::string& filmId, const Text& host)
     if (!film)
         return DemoFile("review/jump-missing.html");
     std::string page = DemoFile("review/jump.html");
-    Fill(page, "REVIEWHOST", host);
+    Fill(page, "REVIEWBASE", SiteBaseUrl(host));
     Fill(page, "SUBJECT", DemoReviewSubject(film->id));
     Fill(page, "TITLE", Escaped(film->title));
     return page;
@@ -208,7 +210,7 @@ Bytes DemoCommentPage(const std::string& subjectId, const Text& host)
         std::string one = item;
         Fill(one, "CID", subjectId + std::to_string(100 + k));
         Fill(one, "UID", std::to_string(5000 + index));
-        Fill(one, "REVIEWHOST", host);
+        Fill(one, "REVIEWBASE", SiteBaseUrl(host));
         Fill(one, "VOTES", c.votes);
         Fill(one, "DATE", date);
         Fill(one, "AUTHOR", Escaped(c.author));

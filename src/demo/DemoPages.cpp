@@ -1,5 +1,7 @@
 #include "demo/DemoPages.h"
 
+#include "text/SiteUrl.h"
+
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
 #include "demo/DemoTemplates.h"
@@ -138,7 +140,7 @@ Bytes DemoDetailPage(const std::string& filmId, const Text& host)
     std::string page = DemoFile("subject/" + filmId + ".html");
     if (page.empty())
         page = RenderDetail(*film);
-    Fill(page, "HOST", host);
+    Fill(page, "HOSTBASE", SiteBaseUrl(host));
     return page;
 }
 

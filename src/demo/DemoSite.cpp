@@ -16,8 +16,9 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
-// `host` is the server's own "127.0.0.1:port", written into pages that link back to it.
-void Serve(httplib::Server& server, const Text& host)
+}  // namespace
+
+void ServeDemoSite(httplib::Server& server, const Text& host)
 {
     server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(DemoHomePage(), kHtml); });
     server.Get(R"(/subject/(\d+)\.html)", [host](const httplib::Request& req, httplib::Response& res) {
@@ -102,8 +103,6 @@ void Serve(httplib::Server& server, const Text& host)
     });
 }
 
-}  // namespace
-
 struct DemoSite::Server {
     httplib::Server http;
     std::thread thread;
@@ -127,7 +126,7 @@ bool DemoSite::start()
     server->port = server->http.bind_to_any_port("127.0.0.1");
     if (server->port <= 0)
         return false;
-    Serve(server->http, "127.0.0.1:" + std::to_string(server->port));
+    ServeDemoSite(server->http, "127.0.0.1:" + std::to_string(server->port));
     httplib::Server* http = &server->http;
     std::atomic<bool>* ended = &server->ended;
     server->thread = std::thread([http, ended] {

@@ -28,6 +28,15 @@ private:
     std::unique_ptr<Server> server_;
 };
 
+namespace httplib {
+class Server;
+}
+
+// Registers the demo site's pages on `server` (an https server, say). `host`
+// is the site as the program is given it ("127.0.0.1:port" or
+// "https://127.0.0.1:port"), written into pages that link back to it.
+void ServeDemoSite(httplib::Server& server, const Text& host);
+
 // The raw bytes of one stored demo file (a page before any decoding), by its
 // path under the site's root such as "index.html"; empty when there is none.
 Bytes DemoFile(const Text& path);

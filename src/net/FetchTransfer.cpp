@@ -1,6 +1,7 @@
 #include "net/FetchTransfer.h"
 
 #include "net/FetchCancelWaiters.h"
+#include "net/FetchConnections.h"
 #include "net/ResponseHead.h"
 
 #include <curl/curl.h>
@@ -180,17 +181,20 @@ bool IsSecure(const std::string& url)
     return url.size() >= 6 && curl_strnequal(url.c_str(), "https:", 6);
 }
 
-// Owns the libcurl handles of one call.
+// Owns the libcurl handles of one call: its own easy handle, and a multi
+// handle (with the connection it keeps) lent by FetchConnections.
 struct Handles {
     CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = nullptr;
+    std::string origin;  // what `multi` was lent for
     curl_slist* headers = nullptr;
     ~Handles()
     {
-        if (multi && easy)
-            curl_multi_remove_handle(multi, easy);
-        if (multi)
-            curl_multi_cleanup(multi);
+        if (multi) {
+            if (easy)
+                curl_multi_remove_handle(multi, easy);
+            FetchConnections::instance().give(origin, multi);
+        }
         if (easy)
             curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
@@ -348,7 +352,11 @@ bool ConfigureSession(CURL* e, const FetchRequest& request)
     ok &= curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     // Abort must not wait for a name lookup to finish.
     ok &= curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
-    ok &= curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
+    // HTTP/2 where a site offers it over TLS; HTTP/1.1 otherwise.
+    ok &= curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS)) == CURLE_OK;
+    // TLS sessions of earlier connections are resumed (null while keeping is
+    // switched off: nothing shared).
+    ok &= curl_easy_setopt(e, CURLOPT_SHARE, FetchConnections::instance().sessions()) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok &= curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
     if (!request.caBundle.empty()) {
@@ -611,13 +619,30 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     ex.stall.limitMs = std::max(1, timeouts.stallMs);
     ex.headMode = request.method == kHead;
     ex.maxBytes = request.maxBytes;
-    if (!h.easy || !h.multi) {
+    if (!h.easy) {
         outcome.setupFailed = FetchSetup::Library;
         return outcome;
     }
     outcome.setupFailed = Configure(h, request, timeouts, ex);
     if (outcome.setupFailed != FetchSetup::None)
         return outcome;
+
+    // A connection to the site: a kept one when there is one free, else a
+    // new one once fewer than six are in use for it. The wait counts towards
+    // the call's total limit.
+    const std::string firstOrigin = OriginOf(request.url);
+    const long totalMs = std::max(1, timeouts.totalMs);
+    h.origin = firstOrigin;
+    h.multi = FetchConnections::instance().take(firstOrigin, token.get(), totalMs);
+    if (!h.multi) {
+        if (token && token->cancelled())
+            outcome.failure = FetchFailure::Cancelled;
+        else if (ElapsedMs(start) + kTimerSlackMs >= totalMs)
+            outcome.failure = FetchFailure::TotalTimeout;
+        else
+            outcome.setupFailed = FetchSetup::Library;
+        return outcome;
+    }
 
     // Declared after `h`, so the request is unregistered before its handles go.
     Registration registration(token.get(), h.multi);
@@ -626,8 +651,6 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
         return outcome;
     }
 
-    const std::string firstOrigin = OriginOf(request.url);
-    const long totalMs = std::max(1, timeouts.totalMs);
     bool aborted = false;
     bool stalled = false;
     bool failed = false;

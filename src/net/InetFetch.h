@@ -1,6 +1,8 @@
 // The primary web request: one complete HTTP exchange per call over a fresh
-// client, blocking on the caller's thread. Any thread may call it; calls share
-// nothing.
+// client, blocking on the caller's thread. Any thread may call it. Calls share
+// only open connections (and TLS sessions) to the same scheme, host and port,
+// at most six per site (see SetFetchKeepConnections); cookies, header lines
+// and credentials stay each call's own.
 //
 // Failures raise nothing: a request that cannot be made (also a URL whose host
 // is not a plain host name, or that holds control characters), a dead server,
@@ -40,7 +42,8 @@
 // most 20, to http and https addresses only, unless `noRedirect` is set. A
 // redirect from an https address to a plain http one is never followed: the
 // call fails as above, with the redirect's header block in `responseHeaders`
-// (InetFetchReported says RedirectLeavesTls). Only HTTP/1.1 is spoken.
+// (InetFetchReported says RedirectLeavesTls). HTTP/2 is spoken where a site
+// offers it over TLS, HTTP/1.1 otherwise.
 #pragma once
 
 #include "text/Text.h"
@@ -103,6 +106,17 @@ FetchTimeouts GetFetchTimeouts();
 // affects calls that start afterwards. Any thread.
 void SetFetchCaBundle(const Text& pemPath);
 Text GetFetchCaBundle();
+
+// Open connections are kept after a call and reused by the next call to the
+// same scheme, host and port (http or https), and TLS sessions are resumed;
+// at most six connections per site are open or in use at once, a seventh call
+// waiting for one of them (the wait counts towards its total limit). A
+// transfer that did not end cleanly closes its connection. Switched off, every
+// call opens and closes its own connection and resumes no session (to measure
+// what keeping saves). On by default. Affects calls that start afterwards.
+// Any thread.
+void SetFetchKeepConnections(bool keep);
+bool GetFetchKeepConnections();
 
 // A cancel switch shared between a running loader and whoever may stop it.
 // cancel() is safe from any thread and wakes every request in flight under it.

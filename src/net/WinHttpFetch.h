@@ -1,8 +1,9 @@
 // The second web request: one complete HTTP exchange per call over a fresh
-// client (nothing is kept between calls), blocking on the caller's thread,
+// client (only open connections are kept between calls, as for InetFetch),
+// blocking on the caller's thread,
 // that names its failing step in a numbered message and hands back the page
 // as text, decoded from the character set the page declares. Any thread may
-// call it; calls share nothing.
+// call it.
 //
 // Time-outs: one limit t for every phase, `timeoutSeconds` × 1000 ms, or
 // 30 000 ms when `timeoutSeconds` is 0 or less. Name lookup, TCP and TLS
@@ -69,7 +70,8 @@
 // redirect response itself is returned; with `noRedirect` none is followed.
 // A redirect that answers a POST with 301 or 302, or any request but HEAD with
 // 303, is followed with a GET. Server credentials go only to the scheme, host
-// and port of `url`. Only HTTP/1.1 is spoken; certificates are always checked
+// and port of `url`. HTTP/2 where a site offers it over TLS, else HTTP/1.1;
+// certificates are always checked
 // (SetFetchCaBundle in InetFetch.h names the trusted authorities).
 #pragma once
 

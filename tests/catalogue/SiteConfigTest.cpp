@@ -22,10 +22,23 @@ TEST(SiteConfigTest, HostNamesAreCheckedForForm)
         const char* host;
         bool valid;
     } cases[] = {
-        {"www.example.com", true}, {"127.0.0.1:8080", true}, {"host:65535", true},
-        {"host:0", false},         {"host:65536", false},    {"", false},
-        {"http://host", false},    {"host/path", false},     {"ho st", false},
+        {"www.example.com", true},
+        {"127.0.0.1:8080", true},
+        {"host:65535", true},
+        {"host:0", false},
+        {"host:65536", false},
+        {"", false},
+        {"http://host", false},
+        {"host/path", false},
+        {"ho st", false},
         {"host:", false},
+        {"https://host", true},
+        {"HTTPS://Host:8443", true},
+        {"https://", false},
+        {"https://host/path", false},
+        {"https://user@host", false},
+        {"ftp://host", false},
+        {"https://https://host", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidHost(QString::fromUtf8(c.host)), c.valid) << c.host;
@@ -77,13 +90,14 @@ TEST(SiteConfigTest, BadHostInTheFileIsAProblemNotTheDefault)
         {"catalogue=user@host", R"("user@host")", {}},
         {"catalogue=[::1]:8080", R"("[::1]:8080")", {}},
         {"catalogue=host :8080", R"("host :8080")", {}},
-        {"catalogue=https://host", R"("https://host")", {}},
+        {"catalogue=ftp://host", R"("ftp://host")", {}},
         {"catalogue=a.example,b.example", R"("a.example,b.example")", {}},  // the reader's list form
         {"catalogue=\x1b[2Jhost", R"("\u001b[2Jhost")", {}},
         // Values that work today keep working; an empty one is not set.
         {"catalogue=127.0.0.1:8080", {}, "127.0.0.1:8080"},
         {"catalogue = Cat.Example:65535 ", {}, "cat.example:65535"},
         {"catalogue=", {}, DefaultSiteHosts().catalogue},
+        {"catalogue=HTTPS://Cat.Example:8443", {}, "https://cat.example:8443"},
         {"review=r.example", {}, DefaultSiteHosts().catalogue},
     };
     for (const Case& c : cases) {

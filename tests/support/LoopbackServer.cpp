@@ -1,6 +1,7 @@
 #include "support/LoopbackServer.h"
 
 #include <chrono>
+#include <set>
 #include <stdexcept>
 
 LoopbackServer::LoopbackServer() : LoopbackServer(std::make_unique<httplib::Server>(), "http") {}
@@ -15,7 +16,7 @@ LoopbackServer::LoopbackServer(std::unique_ptr<httplib::Server> server, std::str
     server_->set_keep_alive_timeout(1);
     server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back({req.method, req.target, req.headers, req.body});
+        requests_.push_back({req.method, req.target, req.headers, req.body, req.remote_port});
     });
 }
 
@@ -56,4 +57,13 @@ std::vector<LoopbackServer::Request> LoopbackServer::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
+}
+
+size_t LoopbackServer::connections() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::set<int> ports;
+    for (const Request& r : requests_)
+        ports.insert(r.remotePort);
+    return ports.size();
 }

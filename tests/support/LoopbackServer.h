@@ -24,6 +24,7 @@ public:
         std::string target;        // as sent: path and query
         httplib::Headers headers;  // names compare without regard to case
         std::string body;
+        int remotePort = 0;  // the client's port: one per connection
 
         bool hasHeader(const std::string& name) const { return headers.count(name) > 0; }
         // The first value of header `name`, or empty.
@@ -52,6 +53,8 @@ public:
     // The requests answered so far, in order (recorded before each response is
     // written, so a request is listed once its client has the answer).
     std::vector<Request> requests() const;
+    // How many connections the answered requests came over.
+    size_t connections() const;
 
 protected:
     // Serves with `server` (an https server, say) under `scheme`.

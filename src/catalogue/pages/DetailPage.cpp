@@ -1,4 +1,5 @@
 #include "catalogue/pages/DetailPage.h"
+#include "text/SiteUrl.h"
 
 #include "catalogue/pages/CapturedAddress.h"
 #include "pattern/RegexObject.h"
@@ -124,7 +125,7 @@ FilmDetail ParseDetailPage(const Text& page)
 
 Text TorrentDownloadUrl(const Text& catalogueHost)
 {
-    return "http://" + catalogueHost + "/download1.php";
+    return SiteBaseUrl(catalogueHost) + "/download1.php";
 }
 
 Text TorrentDownloadBody(const Text& id, const Text& uhash)

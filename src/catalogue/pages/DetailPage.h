@@ -32,7 +32,7 @@ struct FilmDetail {
 // shows the first seven names. An empty page gives every field empty.
 FilmDetail ParseDetailPage(const Text& page);
 
-// "http://" + host + "/download1.php"
+// SiteBaseUrl(host) + "/download1.php"
 Text TorrentDownloadUrl(const Text& catalogueHost);
 
 // "action=download&id=" + id + "&uhash=" + uhash + "&imageField.x=81&imageField.y=26",

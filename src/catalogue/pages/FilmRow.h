@@ -2,6 +2,8 @@
 // the texts of columns 1, 2 and 3 of the program's film lists.
 #pragma once
 
+#include "text/SiteUrl.h"
+
 #include "text/Text.h"
 
 struct FilmRow {
@@ -11,8 +13,8 @@ struct FilmRow {
 };
 
 // The detail page of film `filmId` (digits) on the catalogue:
-// "http://" + host + "/subject/" + id + ".html".
+// SiteBaseUrl(host) + "/subject/" + id + ".html".
 inline Text FilmDetailUrl(const Text& catalogueHost, const Text& filmId)
 {
-    return "http://" + catalogueHost + "/subject/" + filmId + ".html";
+    return SiteBaseUrl(catalogueHost) + "/subject/" + filmId + ".html";
 }

@@ -1,4 +1,5 @@
 #include "catalogue/pages/HomePage.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 
@@ -23,7 +24,7 @@ const Text& RatingPattern()
 
 Text HomePageUrl(const Text& catalogueHost)
 {
-    return "http://" + catalogueHost;
+    return SiteBaseUrl(catalogueHost);
 }
 
 std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// "http://" + host, no path.
+// SiteBaseUrl(host), no path.
 Text HomePageUrl(const Text& catalogueHost);
 
 // Every film link of the home page in page order. A link counts only where its

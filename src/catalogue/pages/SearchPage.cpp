@@ -1,4 +1,5 @@
 #include "catalogue/pages/SearchPage.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 #include "text/Encodings.h"
@@ -49,13 +50,14 @@ Text CleanTitle(const Text& captured)
 
 Text SearchFirstUrl(const Text& catalogueHost, const Text& keyword)
 {
-    return "http://" + catalogueHost + "/s.php?q=" + EncodedKeyword(keyword) + "&sitesearch=" + catalogueHost +
-           "&domains=" + DomainOf(catalogueHost) + "&hl=zh-CN&ie=UTF-8&oe=UTF-8";
+    return SiteBaseUrl(catalogueHost) + "/s.php?q=" + EncodedKeyword(keyword) +
+           "&sitesearch=" + SiteHostName(catalogueHost) + "&domains=" + DomainOf(SiteHostName(catalogueHost)) +
+           "&hl=zh-CN&ie=UTF-8&oe=UTF-8";
 }
 
 Text SearchResultUrl(const Text& catalogueHost, const Text& keyword, int pageNo)
 {
-    return "http://" + catalogueHost + "/s.php?q=" + EncodedKeyword(keyword) + "&PageNo=" + std::to_string(pageNo);
+    return SiteBaseUrl(catalogueHost) + "/s.php?q=" + EncodedKeyword(keyword) + "&PageNo=" + std::to_string(pageNo);
 }
 
 int ParseSearchPageCount(const Text& firstPage)

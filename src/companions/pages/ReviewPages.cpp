@@ -1,4 +1,5 @@
 #include "companions/pages/ReviewPages.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 
@@ -33,13 +34,14 @@ Text FilmIdFromTorrentLink(const Text& firstTorrentLink)
 
 Text JumpPageUrl(const Text& catalogueHost, const Text& filmId)
 {
-    return "http://" + catalogueHost + "/jumpto.php?aid=" + filmId;
+    return SiteBaseUrl(catalogueHost) + "/jumpto.php?aid=" + filmId;
 }
 
 Text SubjectLinkPattern(const Text& reviewHost)
 {
     Text pattern;
-    for (const char c : reviewHost) {
+    // The host alone: the jump page may link the service over either scheme.
+    for (const char c : SiteHostName(reviewHost)) {
         // "." stays unescaped on purpose; the rest of the syntax is literal.
         if (c != '\0' && std::strchr("\\^$|?*+()[]{}", c))
             pattern += '\\';
@@ -57,7 +59,7 @@ Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost)
 
 Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
 {
-    return "http://" + reviewHost + "/subject/" + subjectId + "/comments?sort=new_score";
+    return SiteBaseUrl(reviewHost) + "/subject/" + subjectId + "/comments?sort=new_score";
 }
 
 std::vector<ReviewRow> ParseComments(const Text& commentPage)

@@ -19,7 +19,7 @@ struct ReviewRow {
 // when it has none.
 Text FilmIdFromTorrentLink(const Text& firstTorrentLink);
 
-// "http://" + catalogue host + "/jumpto.php?aid=" + film id (also an empty one).
+// SiteBaseUrl(catalogue host) + "/jumpto.php?aid=" + film id (also an empty one).
 Text JumpPageUrl(const Text& catalogueHost, const Text& filmId);
 
 // The pattern that finds the review service's subject link in a jump page: the
@@ -32,7 +32,7 @@ Text SubjectLinkPattern(const Text& reviewHost);
 // when the page has no such link.
 Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost);
 
-// "http://" + review host + "/subject/" + subject id (also an empty one) +
+// SiteBaseUrl(review host) + "/subject/" + subject id (also an empty one) +
 // "/comments?sort=new_score"
 Text CommentPageUrl(const Text& reviewHost, const Text& subjectId);
 

@@ -1,4 +1,5 @@
 #include "companions/pages/SubtitlePages.h"
+#include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
 #include "text/Encodings.h"
@@ -20,7 +21,7 @@ bool StartsWith(const Bytes& bytes, const char* magic, size_t length)
 
 Text SubtitleSearchUrl(const Text& subtitleHost, const Text& filmTitle)
 {
-    return "http://" + subtitleHost + "/search?q=" + UrlEncode(filmTitle, true, true);
+    return SiteBaseUrl(subtitleHost) + "/search?q=" + UrlEncode(filmTitle, true, true);
 }
 
 std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage)
@@ -49,7 +50,7 @@ bool HasUnknownSubtitleLinks(const Text& searchPage)
 
 Text SubtitlePageUrl(const Text& subtitleHost, const Text& pageId)
 {
-    return "http://" + subtitleHost + "/detail/" + pageId + ".html";
+    return SiteBaseUrl(subtitleHost) + "/detail/" + pageId + ".html";
 }
 
 Text ParseSubtitleDownloadLink(const Text& subtitlePage)
@@ -61,7 +62,7 @@ Text ParseSubtitleDownloadLink(const Text& subtitlePage)
 
 Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail)
 {
-    return "http://" + subtitleHost + "/download/" + linkTail;
+    return SiteBaseUrl(subtitleHost) + "/download/" + linkTail;
 }
 
 std::string SubtitleArchiveExtension(const Bytes& bytes)

@@ -13,7 +13,7 @@ struct SubtitleRow {
     Text downloads;  // download count as the site shows it (digits and what follows up to the cell's end)
 };
 
-// "http://" + host + "/search?q=" + the title's UTF-8 form percent-encoded
+// SiteBaseUrl(host) + "/search?q=" + the title's UTF-8 form percent-encoded
 // (upper-case hex; letters, digits, "-" and "." kept). The title goes in as
 // given: callers pass a plain title (see PlainTitle).
 Text SubtitleSearchUrl(const Text& subtitleHost, const Text& filmTitle);
@@ -28,14 +28,14 @@ std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage);
 // know, not a search without results.
 bool HasUnknownSubtitleLinks(const Text& searchPage);
 
-// "http://" + host + "/detail/" + pageId + ".html"
+// SiteBaseUrl(host) + "/detail/" + pageId + ".html"
 Text SubtitlePageUrl(const Text& subtitleHost, const Text& pageId);
 
 // The tail of the page's first download link `<a href="/download/TAIL">`;
 // empty when the page has none (a link with an empty tail counts as none).
 Text ParseSubtitleDownloadLink(const Text& subtitlePage);
 
-// "http://" + host + "/download/" + tail
+// SiteBaseUrl(host) + "/download/" + tail
 Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail);
 
 // True when `bytes` begin like an archive a subtitle comes in: RAR (versions

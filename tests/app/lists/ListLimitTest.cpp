@@ -9,6 +9,7 @@
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
 #include "catalogue/SiteConfig.h"
+#include "catalogue/SiteSearch.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
@@ -128,7 +129,7 @@ TEST_F(ListLimitTest, ASearchStopsFetchingPagesOnceItsListIsFull)
     EXPECT_EQ(results->cell(49, kFilmTitle), Gbk("影片219"));
     // Page 2 filled the list: the pages fetched ahead are all that was asked
     // for, not the twenty.
-    EXPECT_LE(targets().size(), 1u + 2u + 4u);
+    EXPECT_LE(targets().size(), 1u + 2u + static_cast<size_t>(kSearchPagesAhead));
     // No progress left on the tab, no nothing-found notice.
     EXPECT_EQ(main->findChild<QTabBar*>()->tabText(2), QStringLiteral("搜索结果"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
