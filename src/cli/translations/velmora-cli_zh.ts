@@ -84,9 +84,9 @@ Options:
   -o, --output FILE         the file a download is written to; - for the output
       --demo                serve the built-in demo site on 127.0.0.1 and use it for all
                             three sites
-      --catalogue-host HOST[:PORT]  the catalogue site (default %1)
-      --subtitle-host HOST[:PORT]   the subtitle site (default %2)
-      --review-host HOST[:PORT]     the review service (default %3)
+      --catalogue-host [https://]HOST[:PORT]  the catalogue site (default %1)
+      --subtitle-host [https://]HOST[:PORT]   the subtitle site (default %2)
+      --review-host [https://]HOST[:PORT]     the review service (default %3)
       --config FILE         use FILE as the settings file (see below)
   -h, --help                show this help and exit
       --version             show the version and exit
@@ -125,9 +125,9 @@ failure, 4 local file error (the reason on the error stream).
       --fields              detail：以 名称&lt;TAB&gt;值 输出影片的各项信息
   -o, --output 文件         下载写入的文件；- 表示标准输出
       --demo                在 127.0.0.1 上运行内置演示站点，三个站点都用它
-      --catalogue-host HOST[:PORT]  目录站（默认 %1）
-      --subtitle-host HOST[:PORT]   字幕站（默认 %2）
-      --review-host HOST[:PORT]     评论服务（默认 %3）
+      --catalogue-host [https://]HOST[:PORT]  目录站（默认 %1）
+      --subtitle-host [https://]HOST[:PORT]   字幕站（默认 %2）
+      --review-host [https://]HOST[:PORT]     评论服务（默认 %3）
       --config 文件         以该文件为设置文件（见下）
   -h, --help                显示本帮助并退出
       --version             显示版本并退出
