@@ -69,23 +69,22 @@ struct Rule {
 
 // Earlier rules win where a title names more than one.
 constexpr std::array kResolutions = {
-    Rule{"2160p", "2160p"},     Rule{"4k", "2160p"},   Rule{"uhd", "2160p"},   Rule{"3840x2160", "2160p"},
-    Rule{"1080p", "1080p"},     Rule{"1080i", "1080i"}, Rule{"1920x1080", "1080p"}, Rule{"fhd", "1080p"},
-    Rule{"720p", "720p"},       Rule{"1280x720", "720p"}, Rule{"576p", "576p"}, Rule{"480p", "480p"},
+    Rule{"2160p", "2160p"}, Rule{"4k", "2160p"},      Rule{"uhd", "2160p"},       Rule{"3840x2160", "2160p"},
+    Rule{"1080p", "1080p"}, Rule{"1080i", "1080i"},   Rule{"1920x1080", "1080p"}, Rule{"fhd", "1080p"},
+    Rule{"720p", "720p"},   Rule{"1280x720", "720p"}, Rule{"576p", "576p"},       Rule{"480p", "480p"},
 };
 
 constexpr std::array kSources = {
-    Rule{"remux", "REMUX"},   Rule{"bdremux", "REMUX"}, Rule{"bluray", "BluRay"}, Rule{"blu ray", "BluRay"},
-    Rule{"bdrip", "BDRip"},   Rule{"brrip", "BRRip"},   Rule{"web dl", "WEB-DL"}, Rule{"webdl", "WEB-DL"},
-    Rule{"webrip", "WEBRip"}, Rule{"web rip", "WEBRip"}, Rule{"hdtv", "HDTV"},   Rule{"hdtvrip", "HDTV"},
-    Rule{"dvdrip", "DVDRip"}, Rule{"dvd", "DVD"},       Rule{"hdrip", "HDRip"},   Rule{"web", "WEB"},
+    Rule{"remux", "REMUX"},   Rule{"bdremux", "REMUX"},  Rule{"bluray", "BluRay"}, Rule{"blu ray", "BluRay"},
+    Rule{"bdrip", "BDRip"},   Rule{"brrip", "BRRip"},    Rule{"web dl", "WEB-DL"}, Rule{"webdl", "WEB-DL"},
+    Rule{"webrip", "WEBRip"}, Rule{"web rip", "WEBRip"}, Rule{"hdtv", "HDTV"},     Rule{"hdtvrip", "HDTV"},
+    Rule{"dvdrip", "DVDRip"}, Rule{"dvd", "DVD"},        Rule{"hdrip", "HDRip"},   Rule{"web", "WEB"},
     Rule{"hdtc", "TC"},       Rule{"hdcam", "CAM"},
 };
 
 constexpr std::array kCodecs = {
-    Rule{"x265", "H.265"}, Rule{"h265", "H.265"}, Rule{"h 265", "H.265"}, Rule{"hevc", "H.265"},
-    Rule{"x264", "H.264"}, Rule{"h264", "H.264"}, Rule{"h 264", "H.264"}, Rule{"avc", "H.264"},
-    Rule{"av1", "AV1"},
+    Rule{"x265", "H.265"}, Rule{"h265", "H.265"},  Rule{"h 265", "H.265"}, Rule{"hevc", "H.265"}, Rule{"x264", "H.264"},
+    Rule{"h264", "H.264"}, Rule{"h 264", "H.264"}, Rule{"avc", "H.264"},   Rule{"av1", "AV1"},
 };
 
 constexpr std::array kDolbyVision = {Rule{"dolby vision", "Dolby Vision"}, Rule{"dolbyvision", "Dolby Vision"},
@@ -116,8 +115,7 @@ bool Holds(const std::vector<std::string>& words, std::string_view rule)
     return false;
 }
 
-template <size_t N>
-std::string FirstMatch(const std::vector<std::string>& words, const std::array<Rule, N>& rules)
+template <size_t N> std::string FirstMatch(const std::vector<std::string>& words, const std::array<Rule, N>& rules)
 {
     for (const Rule& rule : rules) {
         if (Holds(words, rule.words))

@@ -25,11 +25,11 @@ const TraitsCase kTraitsCases[] = {
      static_cast<int64_t>(2.34 * kGB + 0.5)},
     {"雾港来信.Letters.from.the.Foggy.Harbor.2019.1080p.BluRay.x264 [5.71GB]", "1080p", "BluRay", "H.264", "",
      static_cast<int64_t>(5.71 * kGB + 0.5)},
-    {"雾港来信.Letters.from.the.Foggy.Harbor.2019.2160p.WEB-DL.HDR.x264 [15.19GB]", "2160p", "WEB-DL", "H.264",
-     "HDR", static_cast<int64_t>(15.19 * kGB + 0.5)},
+    {"雾港来信.Letters.from.the.Foggy.Harbor.2019.2160p.WEB-DL.HDR.x264 [15.19GB]", "2160p", "WEB-DL", "H.264", "HDR",
+     static_cast<int64_t>(15.19 * kGB + 0.5)},
     // Names as release groups write them.
-    {"Some.Film.2021.2160p.UHD.BluRay.REMUX.HDR10.HEVC.DTS-HD.MA.7.1-GRP [58.3 GB]", "2160p", "REMUX", "H.265",
-     "HDR10", static_cast<int64_t>(58.3 * kGB + 0.5)},
+    {"Some.Film.2021.2160p.UHD.BluRay.REMUX.HDR10.HEVC.DTS-HD.MA.7.1-GRP [58.3 GB]", "2160p", "REMUX", "H.265", "HDR10",
+     static_cast<int64_t>(58.3 * kGB + 0.5)},
     {"Some.Film.2021.4K.WEB-DL.DoVi.HDR10+.H.265-GRP[20GB]", "2160p", "WEB-DL", "H.265", "Dolby Vision, HDR10+",
      20 * kGB},
     {"Some Film 2020 1080p WEBRip x265 10bit AAC5.1 [1.6GiB]", "1080p", "WEBRip", "H.265", "",
@@ -73,7 +73,8 @@ TEST(TorrentTraits, ReadsNoWordInsideADoubleByteCharacter)
     // otherwise be Dolby Vision.
     std::string title = "d";
     title += "\xB5\x76";
-    title += "\xB5" "720p";  // a lead byte, then the text: 0xB5 0x37 is one character
+    title += "\xB5"
+             "720p";  // a lead byte, then the text: 0xB5 0x37 is one character
     const TorrentTraits traits = ReadTorrentTraits(title);
     EXPECT_EQ(traits.hdr, "");
     EXPECT_EQ(traits.resolution, "");

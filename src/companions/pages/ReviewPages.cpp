@@ -9,7 +9,10 @@ namespace {
 // Every pattern runs with the defaults: letter case ignored, multi-line,
 // global, "." never matching a line feed.
 constexpr const char* kFilmIdPattern = R"re(id=(\d+)&)re";
-constexpr const char* kCommentPattern = R"re(<p class="">(.*))re";
+// The comment runs to the next tag but a line break (<br>), over as many
+// lines as it takes.
+constexpr const char* kCommentPattern = R"re(<p class="">((?:[^<]|<br\s*/?>)*))re";
+constexpr const char* kLineBreakPattern = R"re(<br\s*/?>)re";
 constexpr const char* kVotesPattern = R"re(votes pr5">(\d+)</span>)re";
 constexpr const char* kAuthorPattern = R"re(<a title="(.*?)" href)re";
 
@@ -60,6 +63,34 @@ Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
     return "http://" + reviewHost + "/subject/" + subjectId + "/comments?sort=new_score";
 }
 
+namespace {
+
+// The comment's lines as the page breaks them (line ends, <br>), joined by
+// line feeds, without the blanks that start or end the text.
+Text CommentText(const Text& raw)
+{
+    RegexObject lineBreaks;
+    const Text broken =
+        raw.find('<') == Text::npos || !lineBreaks.create(kLineBreakPattern, raw) ? raw : lineBreaks.replace("\n");
+    Text text;
+    text.reserve(broken.size());
+    for (size_t i = 0; i < broken.size(); ++i) {
+        if (broken[i] == '\r') {
+            text += '\n';
+            if (i + 1 < broken.size() && broken[i + 1] == '\n')
+                ++i;
+        } else {
+            text += broken[i];
+        }
+    }
+    const size_t end = text.find_last_not_of(" \t\n");
+    if (end == Text::npos)
+        return {};
+    return text.substr(0, end + 1).substr(text.find_first_not_of(" \t\n"));
+}
+
+}  // namespace
+
 std::vector<ReviewRow> ParseComments(const Text& commentPage)
 {
     RegexObject comments;
@@ -75,7 +106,7 @@ std::vector<ReviewRow> ParseComments(const Text& commentPage)
     const int n = comments.matchCount();
     rows.reserve(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
-        rows.push_back({comments.subMatchText(i, 1), votes.subMatchText(i, 1), authors.subMatchText(i, 1),
+        rows.push_back({CommentText(comments.subMatchText(i, 1)), votes.subMatchText(i, 1), authors.subMatchText(i, 1),
                         dates.subMatchText(i, 1)});
     }
     return rows;
