@@ -73,7 +73,7 @@ void ListOrder::setColumnOrder(int column, ColumnOrder order, int keyColumn)
 ListOrder::Column ListOrder::column(int column) const
 {
     return column >= 0 && static_cast<size_t>(column) < columns_.size() ? columns_[static_cast<size_t>(column)]
-                                                                         : Column();
+                                                                        : Column();
 }
 
 ColumnOrder ListOrder::columnOrder(int column) const
@@ -137,8 +137,7 @@ bool ListOrder::lessThan(const QModelIndex& left, const QModelIndex& right) cons
         return a < b;
     }
     case ColumnOrder::Text:
-        return collator_.compare(ToQString(rows_->cell(left.row(), key)), ToQString(rows_->cell(right.row(), key))) <
-               0;
+        return collator_.compare(ToQString(rows_->cell(left.row(), key)), ToQString(rows_->cell(right.row(), key))) < 0;
     }
     return false;
 }

@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 // Gives every row of its list the list's fixed height, draws the cells of the
 // title column with the site's markup applied, and shows every tooltip as
@@ -28,17 +30,25 @@ public:
         if (list_->rowHeight() > 0)
             size.setHeight(list_->rowHeight());
         if (index.column() == list_->rowsGrowWithColumn()) {
-            // The cell's text wrapped at the column's width, as the style draws it.
+            // The cell's text wrapped at the column's width as the style wraps
+            // it: at word boundaries, or anywhere in a word too long for a line.
             QStyleOptionViewItem cell = option;
             initStyleOption(&cell, index);
-            const int margin = 2 * (cell.widget ? cell.widget->style() : QApplication::style())
-                                       ->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) +
-                               2;
+            const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
             const int width = std::max(1, list_->columnWidth(index.column()) - 2 * margin);
-            const QString text = QString(cell.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
-            const int height =
-                cell.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height();
-            size.setHeight(std::max(size.height(), height + 2 * margin));
+            QTextLayout layout(QString(cell.text).replace(QLatin1Char('\n'), QChar::LineSeparator), cell.font);
+            QTextOption wrap;
+            wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(wrap);
+            qreal height = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                height += line.height();
+            }
+            layout.endLayout();
+            size.setHeight(std::max(size.height(), static_cast<int>(std::ceil(height)) + 2 * margin));
         }
         return size;
     }

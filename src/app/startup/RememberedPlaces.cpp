@@ -4,6 +4,7 @@
 #include "app/startup/Velmora.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/IniFile.h"
+#include "catalogue/RunDirectory.h"
 
 #include <QCoreApplication>
 #include <QEvent>

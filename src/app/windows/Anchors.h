@@ -14,10 +14,10 @@
 class QWidget;
 
 enum Anchor : int {
-    kMoveRight = 1,    // keeps its distance to the right edge
-    kGrowWidth = 2,    // keeps its left and its distance to the right edge
-    kMoveDown = 4,     // keeps its distance to the bottom edge
-    kGrowHeight = 8,   // keeps its top and its distance to the bottom edge
+    kMoveRight = 1,   // keeps its distance to the right edge
+    kGrowWidth = 2,   // keeps its left and its distance to the right edge
+    kMoveDown = 4,    // keeps its distance to the bottom edge
+    kGrowHeight = 8,  // keeps its top and its distance to the bottom edge
 };
 
 class Anchors : public QObject {

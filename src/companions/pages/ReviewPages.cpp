@@ -2,17 +2,20 @@
 
 #include "pattern/RegexObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 // Every pattern runs with the defaults: letter case ignored, multi-line,
 // global, "." never matching a line feed.
 constexpr const char* kFilmIdPattern = R"re(id=(\d+)&)re";
-// The comment runs to the next tag but a line break (<br>), over as many
-// lines as it takes.
-constexpr const char* kCommentPattern = R"re(<p class="">((?:[^<]|<br\s*/?>)*))re";
+constexpr const char* kCommentPattern = R"re(<p class="">(.*))re";
 constexpr const char* kLineBreakPattern = R"re(<br\s*/?>)re";
+// A comment runs over its lines to its "</p>" when that comes within this many
+// bytes and before the next comment.
+constexpr size_t kLongestComment = 64 * 1024;
 constexpr const char* kVotesPattern = R"re(votes pr5">(\d+)</span>)re";
 constexpr const char* kAuthorPattern = R"re(<a title="(.*?)" href)re";
 
@@ -89,6 +92,28 @@ Text CommentText(const Text& raw)
     return text.substr(0, end + 1).substr(text.find_first_not_of(" \t\n"));
 }
 
+// Where `what` (lower-case ASCII) starts in `text`, letter case ignored.
+size_t FindNoCase(std::string_view text, std::string_view what)
+{
+    const auto at = std::search(text.begin(), text.end(), what.begin(), what.end(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+    return at == text.end() ? std::string_view::npos : static_cast<size_t>(at - text.begin());
+}
+
+// The comment whose first line `firstLine` starts at byte `start` of `page`:
+// up to its "</p>", or its first line when no "</p>" ends it in time.
+Text WholeComment(const Text& page, size_t start, const Text& firstLine)
+{
+    const std::string_view rest = std::string_view(page).substr(std::min(start, page.size()));
+    if (const size_t end = FindNoCase(firstLine, "</p>"); end != std::string_view::npos)
+        return firstLine.substr(0, end);
+    std::string_view reach = rest.substr(0, kLongestComment);
+    reach = reach.substr(0, FindNoCase(reach, "<p class=\"\">"));
+    const size_t end = FindNoCase(reach, "</p>");
+    return end == std::string_view::npos ? firstLine : Text(reach.substr(0, end));
+}
+
 }  // namespace
 
 std::vector<ReviewRow> ParseComments(const Text& commentPage)
@@ -106,8 +131,13 @@ std::vector<ReviewRow> ParseComments(const Text& commentPage)
     const int n = comments.matchCount();
     rows.reserve(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
-        rows.push_back({CommentText(comments.subMatchText(i, 1)), votes.subMatchText(i, 1), authors.subMatchText(i, 1),
-                        dates.subMatchText(i, 1)});
+        int matchStart = 0;
+        comments.matchText(i, &matchStart);
+        const Text firstLine = comments.subMatchText(i, 1);
+        // The comment starts right after `<p class="">`.
+        const size_t start = static_cast<size_t>(matchStart) + std::strlen("<p class=\"\">");
+        rows.push_back({CommentText(WholeComment(commentPage, start, firstLine)), votes.subMatchText(i, 1),
+                        authors.subMatchText(i, 1), dates.subMatchText(i, 1)});
     }
     return rows;
 }

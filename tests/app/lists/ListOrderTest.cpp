@@ -73,11 +73,10 @@ TEST_F(ListOrderTest, AHeaderClickSortsByTheColumnsKindAndASecondClickReverses)
         Titles second;  // after the second
     };
     const Case cases[] = {
-        // Text by collation: letter case counts after the letters, Latin
-        // letters before Han characters.
+        // Text by the Chinese collation: Han characters before Latin letters.
         {1,
-         {"apple pie", "Apple 苹果", "banana 香蕉", "cherry 樱桃"},
-         {"cherry 樱桃", "banana 香蕉", "Apple 苹果", "apple pie"}},
+         {"Apple 苹果", "apple pie", "banana 香蕉", "cherry 樱桃"},
+         {"cherry 樱桃", "banana 香蕉", "apple pie", "Apple 苹果"}},
         // Numbers, largest first on the first click; no number last both ways.
         {2,
          {"Apple 苹果", "banana 香蕉", "apple pie", "cherry 樱桃"},

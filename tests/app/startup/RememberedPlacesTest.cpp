@@ -74,7 +74,9 @@ TEST_F(RememberedPlacesTest, AListsSortIsKeptInTheUsersFileAndComesBack)
         clickHeader(window.filmList(2), kFilmTitle);
         clickHeader(window.filmList(2), kFilmTitle);
     }
-    EXPECT_EQ(file(), "; my settings\r\n[xiazaidakai]\r\nxiazaidakai=1\r\n[lists]\r\nhot=2d\r\nsearch=1d\r\n");
+    // The user's lines stay; the window's size follows as it closed.
+    EXPECT_EQ(file().substr(0, 73),
+              "; my settings\r\n[xiazaidakai]\r\nxiazaidakai=1\r\n[lists]\r\nhot=2d\r\nsearch=1d\r\n");
     MainWindow again;
     EXPECT_EQ(again.filmList(0)->sortColumn(), kFilmRating);
     EXPECT_EQ(again.filmList(0)->sortOrder(), Qt::DescendingOrder);

@@ -12,6 +12,7 @@
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/WorkerWait.h"
+#include "text/Encodings.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -316,13 +317,19 @@ TEST_F(MainWindowTest, CtrlLFiltersTheListInViewTheTabCountsAndEscClearsIt)
     EXPECT_EQ(filter->objectName(), QStringLiteral("编辑框_筛选"));
     EXPECT_TRUE(filter->isHidden());  // the layout as it was until asked for
 
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(hot, Qt::Key_L, Qt::ControlModifier);
     ASSERT_TRUE(filter->isVisible());
     EXPECT_EQ(filter->geometry().top(), TabControl::kStripHeight);
     EXPECT_EQ(hot->mapTo(tabs, QPoint(0, 0)).y(), filter->geometry().bottom() + 1);
-    QTest::keyClicks(filter, QStringLiteral("ＢＬＵＥ"));
+    QTest::keyClicks(filter, QStringLiteral("BLUE"));
     EXPECT_EQ(hot->shownRowCount(), 2);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载 2/3"));
+    // Full-width forms as typed by an input method read as their half-width ones.
+    filter->insert(QStringLiteral(" ｓｋｙ"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载 1/3"));
+    filter->setText(QStringLiteral("ｂｌｕｅ"));
     // Rows arriving while it is on are counted and narrowed too.
     hot->appendRows({{{}, Gbk("Blue Bird"), "", "/d"}, {{}, Gbk("Green"), "", "/e"}}, kFilmNumber);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载 3/5"));
