@@ -32,6 +32,8 @@ ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("豆瓣评价"));
     resize(746, 412);
     move(50, 50);
+    // A dialog, yet it may be maximised like the other windows.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     loader_ = new ReviewRun(this);
     buildLayout();
     RememberWindowSize(this, QStringLiteral("reviews"), false);
