@@ -15,8 +15,8 @@ namespace {
 
 std::unique_ptr<ReportList> FullList()
 {
-    auto list = std::make_unique<ReportList>(std::vector<ListColumn>{{"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}},
-                                             nullptr);
+    auto list =
+        std::make_unique<ReportList>(std::vector<ListColumn>{{"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}}, nullptr);
     list->setTitleColumn(1);
     list->setColumnOrder(0, ColumnOrder::SiteOrder);
     list->setColumnOrder(2, ColumnOrder::Number);

@@ -120,8 +120,12 @@ bool ListOrder::lessThan(const QModelIndex& left, const QModelIndex& right) cons
     switch (by.order) {
     case ColumnOrder::SiteOrder: return left.row() < right.row();
     case ColumnOrder::Number: {
-        const std::optional<double> a = NumberIn(rows_->cell(left.row(), key));
-        const std::optional<double> b = NumberIn(rows_->cell(right.row(), key));
+        const auto number = [&](int row) {
+            return static_cast<size_t>(row) < numberKeys_.size() ? numberKeys_[static_cast<size_t>(row)]
+                                                                 : NumberIn(rows_->cell(row, key));
+        };
+        const std::optional<double> a = number(left.row());
+        const std::optional<double> b = number(right.row());
         // Cells without a number go after the numbers, in either direction.
         if (a && b)
             return *a < *b;
@@ -137,9 +141,29 @@ bool ListOrder::lessThan(const QModelIndex& left, const QModelIndex& right) cons
         return a < b;
     }
     case ColumnOrder::Text:
+        if (static_cast<size_t>(std::max(left.row(), right.row())) < textKeys_.size())
+            return textKeys_[static_cast<size_t>(left.row())].compare(textKeys_[static_cast<size_t>(right.row())]) < 0;
         return collator_.compare(ToQString(rows_->cell(left.row(), key)), ToQString(rows_->cell(right.row(), key))) < 0;
     }
     return false;
+}
+
+void ListOrder::sort(int column, Qt::SortOrder order)
+{
+    const Column by = this->column(column);
+    const int key = by.key >= 0 ? by.key : column;
+    if (column >= 0 && by.order == ColumnOrder::Text) {
+        textKeys_.reserve(static_cast<size_t>(rows_->size()));
+        for (int row = 0; row < rows_->size(); ++row)
+            textKeys_.push_back(collator_.sortKey(ToQString(rows_->cell(row, key))));
+    } else if (column >= 0 && by.order == ColumnOrder::Number) {
+        numberKeys_.reserve(static_cast<size_t>(rows_->size()));
+        for (int row = 0; row < rows_->size(); ++row)
+            numberKeys_.push_back(NumberIn(rows_->cell(row, key)));
+    }
+    QSortFilterProxyModel::sort(column, order);
+    std::vector<QCollatorSortKey>().swap(textKeys_);
+    std::vector<std::optional<double>>().swap(numberKeys_);
 }
 
 QVariant ListOrder::headerData(int section, Qt::Orientation orientation, int role) const

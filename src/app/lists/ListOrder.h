@@ -19,6 +19,7 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class ListModel;
@@ -44,6 +45,9 @@ public:
     static QString Folded(const QString& text);
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Works out each row's key once for the sort (collation keys, numbers);
+    // rows arriving later are compared cell by cell.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -60,4 +64,7 @@ private:
     std::vector<Column> columns_;
     QStringList words_;
     QCollator collator_;
+    // Only while sort() runs, by the rows' model index.
+    std::vector<QCollatorSortKey> textKeys_;
+    std::vector<std::optional<double>> numberKeys_;
 };
