@@ -114,6 +114,9 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
     // The site's order until the user sorts.
     header()->setSortIndicator(-1, Qt::AscendingOrder);
     header()->setSortIndicatorShown(true);
+    // A third click goes back to the site's order, also in lists whose
+    // number column is hidden.
+    header()->setSortIndicatorClearable(true);
     setSortingEnabled(true);
     connect(header(), &QHeaderView::sortIndicatorChanged, this, &ReportList::sortChanged);
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})

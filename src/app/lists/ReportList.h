@@ -12,7 +12,7 @@
 // the rows were appended; the view shows them through a proxy (ListOrder.h)
 // that sorts and filters, so view indexes go through cellIndex() and
 // modelRow(). A click on a column header sorts by that column, a second click
-// the other way round.
+// the other way round, a third restores the site's order.
 //
 // Tooltips of cells (the title column's and setToolTipColumn's) are shown as
 // plain text, at most kLongestShown characters: a site's text is never taken

@@ -102,6 +102,12 @@ TEST_F(ListOrderTest, AHeaderClickSortsByTheColumnsKindAndASecondClickReverses)
         clickHeader(c.column);
         EXPECT_EQ(shownTitles(), c.second);
     }
+    // A third click restores the site's order.
+    clickHeader(2);
+    clickHeader(2);
+    clickHeader(2);
+    EXPECT_EQ(list->sortColumn(), -1);
+    EXPECT_EQ(shownTitles(), (Titles{"banana 香蕉", "Apple 苹果", "cherry 樱桃", "apple pie"}));
     // The cells keep their rows: the number cell is the site's position.
     EXPECT_EQ(ListRows(list.get(), {0, 1})[3], (std::vector<std::string>{"4", "apple pie"}));
 }
