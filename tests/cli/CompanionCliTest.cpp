@@ -61,8 +61,13 @@ TEST_F(CompanionCliTest, ReviewsOfAFilm)
     EXPECT_EQ(reviews.status, kCliFound) << reviews.err;
     const auto rows = TsvRows(reviews.out);
     ASSERT_GE(rows.size(), 19u);
+    // One comment a TSV line: the one that runs over three lines keeps them,
+    // escaped within its field.
+    int multiLine = 0;
     for (const auto& row : rows)
-        EXPECT_EQ(row[1].find('\n'), std::string::npos);  // one comment, one line
+        multiLine += row[1].find('\n') != std::string::npos;
+    EXPECT_EQ(multiLine, 1);
+    EXPECT_NE(reviews.out.find("\\n"), std::string::npos);
 }
 
 TEST(CompanionCliUsage, BadArgumentsExitWithTwoAndDeadSitesWithThree)

@@ -113,7 +113,7 @@ TEST_F(ReviewLoaderTest, FollowsTheTwoHopsAndHandsOverOneRowPerCommentByPosition
     EXPECT_EQ(rows[0].votes, "99");
     EXPECT_EQ(GbkToUtf8(rows[0].author), "用户1");
     EXPECT_EQ(rows[0].date, "2020-03-1");
-    EXPECT_EQ(GbkToUtf8(rows[4].comment), "第一行");
+    EXPECT_EQ(GbkToUtf8(rows[4].comment), "第一行\n第二行\n第三行");  // the whole comment
     EXPECT_EQ(rows[11].date, "2020-03-13");  // by position: the dates after the missing one move up
     EXPECT_EQ(rows[18].date, "2020-03-20");
     EXPECT_EQ(rows[19].date, "");

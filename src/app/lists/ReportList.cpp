@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 // Gives every row of its list the list's fixed height, draws the cells of the
 // title column with the site's markup applied, and shows every tooltip as
@@ -27,6 +29,27 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (list_->rowHeight() > 0)
             size.setHeight(list_->rowHeight());
+        if (index.column() == list_->rowsGrowWithColumn()) {
+            // The cell's text wrapped at the column's width as the style wraps
+            // it: at word boundaries, or anywhere in a word too long for a line.
+            QStyleOptionViewItem cell = option;
+            initStyleOption(&cell, index);
+            const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+            const int width = std::max(1, list_->columnWidth(index.column()) - 2 * margin);
+            QTextLayout layout(QString(cell.text).replace(QLatin1Char('\n'), QChar::LineSeparator), cell.font);
+            QTextOption wrap;
+            wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(wrap);
+            qreal height = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                height += line.height();
+            }
+            layout.endLayout();
+            size.setHeight(std::max(size.height(), static_cast<int>(std::ceil(height)) + 2 * margin));
+        }
         return size;
     }
 
@@ -77,7 +100,8 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
     for (const auto& c : columns)
         headers << QString::fromUtf8(c.header);
     rows_ = new ListModel(headers, this);
-    setModel(rows_);
+    order_ = new ListOrder(rows_, this);
+    setModel(order_);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -87,7 +111,18 @@ ReportList::ReportList(const std::vector<ListColumn>& columns, QWidget* parent) 
     setItemDelegate(new Delegate(this));
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-    header()->setSectionsClickable(false);
+    // The site's order until the user sorts.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+    header()->setSortIndicatorShown(true);
+    // A third click goes back to the site's order, also in lists whose
+    // number column is hidden.
+    header()->setSortIndicatorClearable(true);
+    setSortingEnabled(true);
+    connect(header(), &QHeaderView::sortIndicatorChanged, this, &ReportList::sortChanged);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(order_, signal, this, &ReportList::shownRowsChanged);
+    connect(order_, &QAbstractItemModel::modelReset, this, &ReportList::shownRowsChanged);
+    connect(order_, &QAbstractItemModel::layoutChanged, this, &ReportList::shownRowsChanged);
 
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         if (columns[i].width == 0)
@@ -216,6 +251,37 @@ void ReportList::setToolTipColumn(int column)
     rows_->setToolTipColumn(column);
 }
 
+void ReportList::setColumnOrder(int column, ColumnOrder order, int keyColumn)
+{
+    order_->setColumnOrder(column, order, keyColumn);
+}
+
+void ReportList::sortBy(int column, Qt::SortOrder order)
+{
+    if (column >= columnCount())
+        column = -1;
+    sortByColumn(column, order);
+}
+
+int ReportList::sortColumn() const
+{
+    return header()->sortIndicatorSection();
+}
+
+Qt::SortOrder ReportList::sortOrder() const
+{
+    return header()->sortIndicatorOrder();
+}
+
+void ReportList::setFilterText(const QString& text)
+{
+    const int shown = shownRowCount();
+    const bool wasFiltering = filtering();
+    order_->setFilterWords(text);
+    if (shown != shownRowCount() || wasFiltering != filtering())
+        emit shownRowsChanged();
+}
+
 void ReportList::fitColumnToList(int column)
 {
     header()->setSectionResizeMode(column, QHeaderView::Stretch);
@@ -264,6 +330,16 @@ void ReportList::selectRow(int row)
         setCurrentIndex(cell);
     else
         clearSelection();
+}
+
+void ReportList::setRowsGrowWithColumn(int column)
+{
+    growColumn_ = column;
+    setUniformRowHeights(column < 0);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == growColumn_)
+            scheduleDelayedItemsLayout();
+    });
 }
 
 void ReportList::setRowHeight(int height)

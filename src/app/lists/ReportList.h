@@ -9,8 +9,10 @@
 // is selected, whole.
 //
 // Row numbers here (cell(), selectedRow(), ...) are the model's, in the order
-// the rows were appended; the view may show them through a proxy that sorts or
-// filters, so view indexes go through cellIndex() and modelRow().
+// the rows were appended; the view shows them through a proxy (ListOrder.h)
+// that sorts and filters, so view indexes go through cellIndex() and
+// modelRow(). A click on a column header sorts by that column, a second click
+// the other way round, a third restores the site's order.
 //
 // Tooltips of cells (the title column's and setToolTipColumn's) are shown as
 // plain text, at most kLongestShown characters: a site's text is never taken
@@ -22,6 +24,7 @@
 #pragma once
 
 #include "app/lists/ListModel.h"
+#include "app/lists/ListOrder.h"
 #include "text/Text.h"
 
 #include <QTreeView>
@@ -87,8 +90,14 @@ public:
     void setRowLimit(int limit);
     int rowLimit() const { return rowLimit_; }
 
+    // Every row is `height` pixels high; with setRowsGrowWithColumn, at least.
     void setRowHeight(int height);
     int rowHeight() const { return rowHeight_; }
+    // A row whose cell in `column` wraps to more lines than its height holds
+    // grows to show them all (the review list's comments); the rows follow
+    // the column's width. -1 (the default): every row has the fixed height.
+    void setRowsGrowWithColumn(int column);
+    int rowsGrowWithColumn() const { return growColumn_; }
 
     // `column` holds titles as the site writes them: a cell that carries the
     // site's markup (<font color=…>, <b>…) is drawn with the colour and font
@@ -104,6 +113,21 @@ public:
     // review list's comments). -1 (the default) for none.
     void setToolTipColumn(int column);
 
+    // How `column` sorts (ListOrder.h), by the cells of `keyColumn` (-1: its
+    // own). Columns sort as text unless told.
+    void setColumnOrder(int column, ColumnOrder order, int keyColumn = -1);
+    // Sorts by `column` (-1: the site's order) as a header click would.
+    void sortBy(int column, Qt::SortOrder order);
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+
+    // Shows only the rows whose title holds every word of `text` (ListOrder.h);
+    // empty shows every row.
+    void setFilterText(const QString& text);
+    bool filtering() const { return order_->filtering(); }
+    // Rows shown through the filter.
+    int shownRowCount() const { return order_->rowCount(); }
+
     // `column` takes the width the visible columns leave, so the list never
     // scrolls sideways; a longer text is shortened with "…".
     void fitColumnToList(int column);
@@ -117,6 +141,10 @@ signals:
     // A right click anywhere in the list, at that global position.
     void rightClicked(QPoint globalPos);
     void doubleClicked();
+    // The user or sortBy() changed the sort.
+    void sortChanged(int column, Qt::SortOrder order);
+    // The rows shown changed: rows added or taken away, or the filter changed.
+    void shownRowsChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -130,7 +158,9 @@ private:
     void noteRowsLeftOut();
 
     ListModel* rows_ = nullptr;
+    ListOrder* order_ = nullptr;
     int rowHeight_ = 0;
+    int growColumn_ = -1;
     int rowLimit_ = kRowLimit;
     QString emptyText_;
     QLabel* note_ = nullptr;

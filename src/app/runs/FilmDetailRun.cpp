@@ -6,6 +6,7 @@
 #include "app/startup/Velmora.h"
 #include "app/windows/DetailWindow.h"
 #include "catalogue/FilmDetailLoader.h"
+#include "catalogue/TorrentTraits.h"
 
 #include <QImage>
 #include <QLabel>
@@ -36,6 +37,7 @@ public:
         return run_.post([w, film] {
             w->setLoadedFilm({film.firstTorrentLink, film.region});
             w->titleLine()->setText(ToQString(film.titleLine));
+            w->setFilmCaption(w->titleLine()->text());
             QPlainTextEdit* edit = w->detailText();
             edit->setPlainText(ToQString(film.detailText));
             // Caret after the first character brings the first line into view.
@@ -50,18 +52,21 @@ public:
     {
         DetailWindow* w = window_;
         WindowRun* detail = detail_;
-        const bool posted = run_.post([w, detail, torrents] {
+        // The titles are read here, on the worker; rows past the limit are
+        // never read.
+        std::vector<std::vector<Text>> cells;
+        cells.reserve(std::min(torrents.size(), rowLimit_ + 1));
+        for (size_t i = 0; i < torrents.size() && i <= rowLimit_; ++i)
+            cells.push_back(TorrentRowCells(torrents[i]));
+        const bool posted = run_.post([w, detail, cells = std::move(cells)] {
             ReportList* list = w->torrentList();
             list->deleteAllRows();
             list->setEmptyText({});
             Velmora::get().rowHeightHook().setRowHeight(list, 25);
             // Rows past the list's limit are never copied; one past its room
             // tells the list that rows were left out.
-            const size_t taken = std::min(torrents.size(), static_cast<size_t>(list->roomLeft()) + 1);
-            std::vector<std::vector<Text>> rows;
-            rows.reserve(taken);
-            for (size_t i = 0; i < taken; ++i)
-                rows.push_back({Text(), torrents[i].title, Text(), torrents[i].id, torrents[i].uhash});
+            const size_t taken = std::min(cells.size(), static_cast<size_t>(list->roomLeft()) + 1);
+            const std::vector<std::vector<Text>> rows(cells.begin(), cells.begin() + static_cast<ptrdiff_t>(taken));
             // A full list ends the run: no poster follows.
             if (!list->appendRows(rows, kTorrentNumber))
                 detail->cancel();
@@ -106,8 +111,27 @@ std::vector<ListColumn> TorrentListLayout()
     return {
         {"序号", 0},       {"提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰", 544},
         {"下载地址段", 0}, {"id", 0},
-        {"uhash", 0},
+        {"uhash", 0},      {"分辨率", 52},
+        {"来源", 60},      {"编码", 48},
+        {"HDR", 52},       {"大小", 70},
+        {"字节", 0},
     };
+}
+
+std::vector<Text> TorrentRowCells(const TorrentRow& torrent)
+{
+    const TorrentTraits traits = ReadTorrentTraits(torrent.title);
+    return {Text(),
+            torrent.title,
+            Text(),
+            torrent.id,
+            torrent.uhash,
+            traits.resolution,
+            traits.source,
+            traits.videoCodec,
+            traits.hdr,
+            traits.sizeBytes ? FormatSize(*traits.sizeBytes) : Text(),
+            traits.sizeBytes ? std::to_string(*traits.sizeBytes) : Text()};
 }
 
 FilmDetailRun::FilmDetailRun(DetailWindow* window) : QObject(window), window_(window), run_(new WindowRun(this)) {}

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "app/lists/ReportList.h"
+#include "catalogue/pages/DetailPage.h"
 #include "text/Text.h"
 
 #include <QObject>
@@ -27,14 +28,26 @@ class WindowRun;
 
 // The columns of 超级列表框_下载列表: the row number (hidden), the link's title
 // under the tip header, the never-written download part (hidden), and the
-// torrent's id and uhash (hidden), which the torrent download posts.
+// torrent's id and uhash (hidden), which the torrent download posts; then what
+// the title says of the file (TorrentTraits.h): resolution, source, video
+// codec, HDR and size ("15.19 GB"), with the size in bytes (hidden) that the
+// size column sorts by. A title that names none of them leaves them empty.
 enum TorrentListColumns : int {
     kTorrentNumber = 0,
     kTorrentTitle = 1,
     kTorrentPart = 2,
     kTorrentId = 3,
     kTorrentUhash = 4,
+    kTorrentResolution = 5,
+    kTorrentSource = 6,
+    kTorrentCodec = 7,
+    kTorrentHdr = 8,
+    kTorrentSize = 9,
+    kTorrentBytes = 10,
 };
+
+// The cells of a torrent's row, from its title on (TorrentListColumns).
+std::vector<Text> TorrentRowCells(const TorrentRow& torrent);
 
 // Headers and widths of TorrentListColumns, for creating the list.
 std::vector<ListColumn> TorrentListLayout();

@@ -99,6 +99,7 @@ int RunProgram(int argc, char** argv)
         options.given = {demo.host(), demo.host(), demo.host()};
     }
     SetSiteSetup(ResolveSiteHosts(options.given, ConfigFilePath()));
+    velmora.setRemembersPlaces(true);
     velmora.setPosterCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                                  QStringLiteral("/posters"));
 

@@ -58,6 +58,11 @@ public:
     QString posterCacheFolder() const { return posterCacheFolder_; }
     void setPosterCacheFolder(const QString& folder) { posterCacheFolder_ = folder; }
 
+    // Whether lists keep their sort and windows their size and place in
+    // config.ini (RememberedPlaces.h). Start-up turns it on; off (the
+    // default), every window opens as its layout says.
+    bool remembersPlaces() const { return remembersPlaces_; }
+    void setRemembersPlaces(bool on) { remembersPlaces_ = on; }
     // Opens a saved file with the desktop's default handler for it.
     void openFile(const QString& path) const;
     // Tests: replaces what openFile does; an empty function restores it.
@@ -70,6 +75,7 @@ private:
     QPointer<DetailWindow> detail_;
     QPointer<SubtitleWindow> subtitle_;
     QString posterCacheFolder_;
+    bool remembersPlaces_ = false;
     std::function<void(const QString&)> fileOpener_;
     std::atomic<uint64_t> titleScanSteps_{0};
 

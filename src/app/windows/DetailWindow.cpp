@@ -5,8 +5,11 @@
 #include "app/runs/FilmDetailRun.h"
 #include "app/runs/MagnetRun.h"
 #include "app/runs/TorrentDownloadRun.h"
+#include "app/startup/RememberedPlaces.h"
 #include "app/startup/SettingsFile.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/Anchors.h"
+#include "app/windows/Caption.h"
 #include "app/windows/CloseButton.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
@@ -44,13 +47,15 @@ DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("DetailWindow"));
     setWindowTitle(QStringLiteral("Velmora助手 - 影片详情"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(560, 652);
+    resize(560, 652);
     move(50, 50);
     detailRun_ = new FilmDetailRun(this);
     downloadRun_ = new TorrentDownloadRun(this);
     magnetRun_ = new MagnetRun(this);
     buildLayout();
     connectEvents();
+    // Its place is MainWindow's right edge; only its size is its own.
+    RememberWindowSize(this, QStringLiteral("detail"), false);
     Velmora::get().setDetailWindow(this);
 }
 
@@ -76,17 +81,21 @@ void DetailWindow::buildLayout()
     hint->setObjectName(QStringLiteral("透明标签1"));
     hint->setGeometry(16, 1, 320, 24);
 
+    auto* anchors = new Anchors(this);
     auto* close = new CloseButton(this);
     close->setGeometry(539, 6, 13, 13);
+    anchors->add(close, kMoveRight);
     close->setToolTip(WithShortcut(close->text(), keys::kClose));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     CloseOnEscape(this);
 
     QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框2"), QRect(8, 24, 544, 56));
+    anchors->add(strip, kGrowWidth);
 
     titleLine_ = new QLabel(strip);
     titleLine_->setObjectName(QStringLiteral("透明标签2"));
     titleLine_->setGeometry(8, 12, 528, 31);
+    anchors->add(titleLine_, kGrowWidth);
     // Page text, never markup.
     titleLine_->setTextFormat(Qt::PlainText);
     titleLine_->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
@@ -101,6 +110,7 @@ void DetailWindow::buildLayout()
     detailText_ = new QPlainTextEdit(this);
     detailText_->setObjectName(QStringLiteral("编辑框1"));
     detailText_->setGeometry(118, 89, 434, 139);
+    anchors->add(detailText_, kGrowWidth);
     detailText_->setReadOnly(true);
     // Read-only, yet the caret is placed and the text can be selected and copied.
     detailText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -112,6 +122,10 @@ void DetailWindow::buildLayout()
     torrents_->setAccessibleName(QStringLiteral("BT文件列表"));
     torrents_->setTitleColumn(kTorrentTitle);
     torrents_->fitColumnToList(kTorrentTitle);
+    anchors->add(torrents_, kGrowWidth | kGrowHeight);
+    torrents_->setColumnOrder(kTorrentNumber, ColumnOrder::SiteOrder);
+    torrents_->setColumnOrder(kTorrentSize, ColumnOrder::Number, kTorrentBytes);
+    RememberListSort(torrents_, QStringLiteral("torrents"));
     torrentMenu_ = new QMenu(QStringLiteral("菜单"), this);
     torrentMenu_->setObjectName(QStringLiteral("菜单_下载列表"));
     torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, &DetailWindow::copyMagnetLink)
@@ -124,6 +138,8 @@ void DetailWindow::buildLayout()
     openBox_ = new QCheckBox(QStringLiteral("下载并打开"), this);
     openBox_->setObjectName(QStringLiteral("选择框1"));
     openBox_->setGeometry(296, 616, 120, 26);
+    for (QWidget* below : std::initializer_list<QWidget*>{download_, subtitles_, reviews_, openBox_})
+        anchors->add(below, kMoveDown);
 
     setTabOrder(close, detailText_);
     setTabOrder(detailText_, torrents_);
@@ -242,7 +258,13 @@ void DetailWindow::subtitleCheck()
 
 void DetailWindow::openReviews()
 {
-    OpenReviewWindow(loadedFilm_.firstTorrentLink);
+    OpenReviewWindow(loadedFilm_.firstTorrentLink, titleLine_->text());
+}
+
+void DetailWindow::setFilmCaption(const QString& film)
+{
+    const QString name = CaptionText(film);
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Velmora助手 - 影片详情") : name + QStringLiteral(" - 影片详情"));
 }
 
 DetailWindow* LoadDetailWindow()

@@ -58,6 +58,10 @@ public:
     // detail URL, column 3).
     void loadSelectedFilm();
 
+    // The caption names the film: "<film> - 影片详情" ("Velmora助手 - 影片详情"
+    // for none).
+    void setFilmCaption(const QString& film);
+
     const LoadedFilm& loadedFilm() const { return loadedFilm_; }
     void setLoadedFilm(const LoadedFilm& film) { loadedFilm_ = film; }
 

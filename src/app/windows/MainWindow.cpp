@@ -2,7 +2,9 @@
 
 #include "app/lists/ReportList.h"
 #include "app/runs/SiteSearchRun.h"
+#include "app/startup/RememberedPlaces.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/Anchors.h"
 #include "app/windows/CloseButton.h"
 #include "app/windows/Companions.h"
 #include "app/windows/FilmOpener.h"
@@ -57,12 +59,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Velmora助手"));
-    setFixedSize(320, 652);
+    resize(320, 652);
     move(50, 50);
     homeLists_ = new HomeListRun(this);
     searchRun_ = new SiteSearchRun(this);
     buildLayout();
     connectEvents();
+    RememberWindowSize(this, QStringLiteral("main"), true);
     Velmora::get().setMainWindow(this);
 }
 
@@ -75,12 +78,15 @@ void MainWindow::buildLayout()
     caption->setStyleSheet(QStringLiteral("font-size: 11px; color: #555;"));
     caption->setGeometry(8, 3, 176, 16);
 
+    auto* anchors = new Anchors(this);
     auto* close = new CloseButton(this);
     close->setGeometry(298, 7, 13, 13);
+    anchors->add(close, kMoveRight);
     close->setToolTip(WithShortcut(close->text(), keys::kQuit));
     connect(close, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
 
     QLabel* strip = CreateTitleStrip(this, QStringLiteral("图片框1"), QRect(8, 24, 304, 56));
+    anchors->add(strip, kGrowWidth);
 
     auto* logo = new QLabel(strip);
     logo->setObjectName(QStringLiteral("图片框2"));
@@ -96,6 +102,7 @@ void MainWindow::buildLayout()
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("编辑框_搜索"));
     search_->setGeometry(8, 89, 224, 26);
+    anchors->add(search_, kGrowWidth);
     search_->setAccessibleName(QStringLiteral("搜索框"));
     search_->setPlaceholderText(QStringLiteral("片名或导演"));
     search_->setToolTip(WithShortcut(QStringLiteral("搜索片名或导演"), keys::kSearch));
@@ -103,19 +110,34 @@ void MainWindow::buildLayout()
     searchButton_ = new QPushButton(QStringLiteral("搜索"), this);
     searchButton_->setObjectName(QStringLiteral("超级按钮1"));
     searchButton_->setGeometry(239, 89, 72, 26);
+    anchors->add(searchButton_, kMoveRight);
 
     tabs_ = new TabControl(this);
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
     tabs_->setGeometry(8, 123, 303, 520);
+    anchors->add(tabs_, kGrowWidth | kGrowHeight);
     tabs_->setAccessibleName(QStringLiteral("影片列表"));
     for (int page = 0; page < 3; ++page) {
+        constexpr const char* kListNames[3] = {"hot", "new", "search"};
         auto* list = new ReportList(FilmListLayout(), nullptr);
         list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
         list->setAccessibleName(PageName(page));
         list->setTitleColumn(kFilmTitle);
+        list->setColumnOrder(kFilmNumber, ColumnOrder::SiteOrder);
+        list->setColumnOrder(kFilmRating, ColumnOrder::Number);
         tabs_->addPage(list, PageName(page));
         lists_[page] = list;
+        RememberListSort(list, QString::fromLatin1(kListNames[page]));
     }
+
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("编辑框_筛选"));
+    filter_->setAccessibleName(QStringLiteral("筛选"));
+    filter_->setPlaceholderText(QStringLiteral("筛选当前列表：片名中的词"));
+    filter_->setToolTip(WithShortcut(QStringLiteral("筛选当前列表"), keys::kFilter));
+    filter_->setClearButtonEnabled(true);
+    filter_->hide();
+    tabs_->setTopBar(filter_, 26);
 
     menu_ = new QMenu(QStringLiteral("菜单"), this);
     menu_->setObjectName(QStringLiteral("菜单"));
@@ -147,7 +169,14 @@ void MainWindow::connectEvents()
     auto* quit = new QShortcut(keys::kQuit, this);
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, this, [] { QCoreApplication::exit(0); });
+    connect(new QShortcut(keys::kFilter, this), &QShortcut::activated, this, &MainWindow::showFilter);
+    auto* clear = new QShortcut(keys::kClose, filter_);
+    clear->setContext(Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, &MainWindow::clearFilter);
+    connect(filter_, &QLineEdit::textChanged, this, &MainWindow::filterChanged);
+    connect(tabs_, &TabControl::currentChanged, this, &MainWindow::filterChanged);
     for (int page = 0; page < 3; ++page) {
+        connect(lists_[page], &ReportList::shownRowsChanged, this, [this, page] { updateTabText(page); });
         connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
         connect(lists_[page], &ReportList::activatedByKey, this, [this, page] { listClicked(page); });
         connect(lists_[page], &ReportList::rightClicked, this, [this, page](QPoint at) { listRightClicked(page, at); });
@@ -179,10 +208,51 @@ void MainWindow::setCurrentPage(int page)
 
 void MainWindow::setSearchProgress(int done, int pages)
 {
-    QString title = PageName(2);
-    if (pages > 0)
-        title += QStringLiteral(" %1/%2").arg(done).arg(pages);
-    tabs_->setTabText(2, title);
+    searchDone_ = done;
+    searchPages_ = pages;
+    updateTabText(2);
+}
+
+void MainWindow::updateTabText(int page)
+{
+    QString title = PageName(page);
+    if (page == 2 && searchPages_ > 0)
+        title += QStringLiteral(" %1/%2").arg(searchDone_).arg(searchPages_);
+    const ReportList* list = lists_[page];
+    if (list->filtering())
+        title += QStringLiteral(" %1/%2").arg(list->shownRowCount()).arg(list->rowCount());
+    if (tabs_->tabText(page) != title)
+        tabs_->setTabText(page, title);
+}
+
+void MainWindow::showFilter()
+{
+    if (filter_->isHidden()) {
+        filter_->show();
+        tabs_->relayout();
+    }
+    filter_->setFocus(Qt::ShortcutFocusReason);
+    filter_->selectAll();
+}
+
+void MainWindow::clearFilter()
+{
+    filter_->clear();
+    filter_->hide();
+    tabs_->relayout();
+    if (ReportList* list = filmList(currentPage()))
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::filterChanged()
+{
+    // One list at a time is narrowed: the one in view.
+    const int page = currentPage();
+    if (filteredPage_ != page && filteredPage_ >= 0)
+        lists_[filteredPage_]->setFilterText({});
+    filteredPage_ = page;
+    if (page >= 0)
+        lists_[page]->setFilterText(filter_->text());
 }
 
 ReportList* MainWindow::filmList(int page) const
@@ -247,6 +317,13 @@ void MainWindow::listRightClicked(int page, QPoint globalPos)
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    DockCompanions(this);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The detail window stays against the right edge.
     DockCompanions(this);
 }
 

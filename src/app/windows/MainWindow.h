@@ -38,6 +38,13 @@ public:
     void setCurrentPage(int page);
     ReportList* filmList(int page) const;  // null outside 0..2
     QLineEdit* searchBox() const { return search_; }
+    // 编辑框_筛选: narrows the current page's list to the rows whose title
+    // holds every word typed (ReportList::setFilterText). Hidden until Ctrl+L;
+    // Esc in it clears the filter and hides it. While a filter is on, the
+    // page's tab reads "name shown/all".
+    QLineEdit* filterBox() const { return filter_; }
+    void showFilter();
+    void clearFilter();
     // The selected row of the current page's list: title, rating and detail
     // URL as the site gave them; none when no row is selected.
     std::optional<FilmRow> selectedFilm() const;
@@ -55,6 +62,7 @@ public slots:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -62,9 +70,15 @@ private:
     void connectEvents();
     void listClicked(int page);
     void listRightClicked(int page, QPoint globalPos);
+    void filterChanged();
+    void updateTabText(int page);
 
     QLineEdit* search_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    int filteredPage_ = -1;  // the page whose list the filter narrows
+    int searchDone_ = 0;     // the search's progress on its tab, 0 of 0 for none
+    int searchPages_ = 0;
     TabControl* tabs_ = nullptr;
     ReportList* lists_[3] = {};
     QMenu* menu_ = nullptr;

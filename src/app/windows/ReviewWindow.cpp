@@ -3,7 +3,10 @@
 #include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/ReviewRun.h"
+#include "app/startup/RememberedPlaces.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/Anchors.h"
+#include "app/windows/Caption.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
@@ -27,10 +30,13 @@ ReviewWindow::ReviewWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReviewWindow"));
     setWindowTitle(QStringLiteral("豆瓣评价"));
-    setFixedSize(746, 412);
+    resize(746, 412);
     move(50, 50);
+    // A dialog, yet it may be maximised like the other windows.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     loader_ = new ReviewRun(this);
     buildLayout();
+    RememberWindowSize(this, QStringLiteral("reviews"), false);
 }
 
 // The run goes with the window and ends its request.
@@ -40,18 +46,25 @@ void ReviewWindow::buildLayout()
 {
     list_ = new ReportList(ReviewListLayout(), this);
     list_->setObjectName(QStringLiteral("超级列表框1"));
+    auto* anchors = new Anchors(this);
     list_->setGeometry(8, 8, 728, 360);
+    anchors->add(list_, kGrowWidth | kGrowHeight);
+    list_->setColumnOrder(kReviewVotes, ColumnOrder::Number);
+    list_->setColumnOrder(kReviewDate, ColumnOrder::Date);
+    RememberListSort(list_, QStringLiteral("reviews"));
     list_->setAccessibleName(QStringLiteral("豆瓣短评"));
     // The comment as tooltip, as plain text: its own markup stays text.
     list_->setToolTipColumn(kReviewComment);
     // A comment longer than its column goes on below, inside the row.
     list_->setWordWrap(true);
+    list_->setRowsGrowWithColumn(kReviewComment);
     // Tall rows read apart more easily in alternating shades.
     list_->setAlternatingRowColors(true);
 
     close_ = new QPushButton(QStringLiteral("关闭"), this);
     close_->setObjectName(QStringLiteral("超级按钮_关闭"));
     close_->setGeometry(664, 376, 72, 26);
+    anchors->add(close_, kMoveRight | kMoveDown);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     // Esc closes a dialog by itself.
     close_->setToolTip(WithShortcut(close_->text(), keys::kClose));
@@ -91,9 +104,16 @@ void ReviewWindow::done(int result)
     QDialog::done(result);
 }
 
-void OpenReviewWindow(const Text& firstTorrentLink)
+void ReviewWindow::setFilmCaption(const QString& film)
+{
+    const QString name = CaptionText(film);
+    setWindowTitle(name.isEmpty() ? QStringLiteral("豆瓣评价") : QStringLiteral("豆瓣评价 - ") + name);
+}
+
+void OpenReviewWindow(const Text& firstTorrentLink, const QString& film)
 {
     QPointer<ReviewWindow> window = new ReviewWindow(Velmora::get().mainWindow());
+    window->setFilmCaption(film);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setModal(true);
     window->created(firstTorrentLink);

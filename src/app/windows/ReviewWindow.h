@@ -1,7 +1,9 @@
 // ReviewWindow "豆瓣评价": the short reviews of the film DetailWindow shows, from
 // the review service: comment text, votes, author and date, one row of 100
-// pixels each, the comment wrapped within its column (its whole first line as
-// the row's tooltip).
+// pixels at least each, the whole comment wrapped within its column (a longer
+// comment makes its row taller; the comment is also the row's tooltip). The
+// list sorts by votes and by date, the most votes and the newest first on the
+// first click of their headers.
 //
 // "豆瓣评论" of DetailWindow opens it modally (OpenReviewWindow) for the film
 // the detail window shows; its creation places it at MainWindow's left + 70
@@ -26,7 +28,7 @@ struct ListColumn;
 
 // The columns of the review list.
 enum ReviewListColumns : int {
-    kReviewComment = 0,  // "评论内容": the rest of the comment's first line
+    kReviewComment = 0,  // "评论内容": the whole comment, its lines joined by line feeds
     kReviewVotes = 1,    // "认可值"
     kReviewAuthor = 2,   // "评论者"
     kReviewDate = 3,     // "评论时间"
@@ -47,6 +49,8 @@ public:
     void created(const Text& firstTorrentLink);
 
     ReportList* list() const { return list_; }  // 超级列表框1
+    // "豆瓣评价 - <film>"; "豆瓣评价" for an empty name.
+    void setFilmCaption(const QString& film);
     // True while its loader runs.
     bool loading() const;
     // Appends the loader's comments, each its row with its comment as tooltip.
@@ -66,4 +70,5 @@ private:
 
 // Window thread. Opens a new ReviewWindow modally for the film whose first
 // torrent link is `firstTorrentLink` and returns once it closed.
-void OpenReviewWindow(const Text& firstTorrentLink);
+// The caption names the film: "豆瓣评价 - <film>" ("豆瓣评价" for none).
+void OpenReviewWindow(const Text& firstTorrentLink, const QString& film = {});

@@ -4,7 +4,9 @@
 #include "app/lists/ReportList.h"
 #include "app/runs/SubtitleDownloadRun.h"
 #include "app/runs/SubtitleSearchRun.h"
+#include "app/startup/RememberedPlaces.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/Anchors.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/SaveFileDialog.h"
 #include "app/windows/WindowKeys.h"
@@ -46,11 +48,12 @@ SubtitleWindow::SubtitleWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SubtitleWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(713, 241);
+    resize(713, 241);
     move(50, 50);
     searchRun_ = new SubtitleSearchRun(this);
     downloadRun_ = new SubtitleDownloadRun(this);
     buildLayout();
+    RememberWindowSize(this, QStringLiteral("subtitles"), false);
     Velmora::get().setSubtitleWindow(this);
 }
 
@@ -61,7 +64,12 @@ void SubtitleWindow::buildLayout()
 {
     list_ = new ReportList(SubtitleListLayout(), this);
     list_->setObjectName(QStringLiteral("超级列表框1"));
+    auto* anchors = new Anchors(this);
     list_->setGeometry(8, 8, 696, 192);
+    anchors->add(list_, kGrowWidth | kGrowHeight);
+    list_->setColumnOrder(kSubtitleNumber, ColumnOrder::SiteOrder);
+    list_->setColumnOrder(kSubtitleDownloads, ColumnOrder::Number);
+    RememberListSort(list_, QStringLiteral("subtitles"));
     list_->setAccessibleName(QStringLiteral("字幕列表"));
     list_->setTitleColumn(kSubtitleTitle);
 
@@ -73,6 +81,8 @@ void SubtitleWindow::buildLayout()
 
     download_ = NewButton("超级按钮_下载字幕", "下载选中", {528, 208, 72, 26}, this);
     close_ = NewButton("超级按钮_关闭", "关闭", {632, 208, 72, 26}, this);
+    for (QWidget* below : std::initializer_list<QWidget*>{hint_, download_, close_})
+        anchors->add(below, kMoveRight | kMoveDown);
 
     setTabOrder(list_, download_);
     setTabOrder(download_, close_);

@@ -43,9 +43,25 @@ QWidget* TabControl::page(int index) const
     return pages_->widget(index);
 }
 
+void TabControl::setTopBar(QWidget* bar, int height)
+{
+    top_ = bar;
+    topHeight_ = height;
+    bar->setParent(this);
+    relayout();
+}
+
+void TabControl::relayout()
+{
+    bar_->setGeometry(0, 0, width(), kStripHeight);
+    const int top = top_ && !top_->isHidden() ? topHeight_ : 0;
+    if (top_)
+        top_->setGeometry(0, kStripHeight, width(), topHeight_);
+    pages_->setGeometry(0, kStripHeight + top, width(), height() - kStripHeight - top);
+}
+
 void TabControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    bar_->setGeometry(0, 0, width(), kStripHeight);
-    pages_->setGeometry(0, kStripHeight, width(), height() - kStripHeight);
+    relayout();
 }

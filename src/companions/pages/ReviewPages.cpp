@@ -3,7 +3,9 @@
 
 #include "pattern/RegexObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -11,6 +13,10 @@ namespace {
 // global, "." never matching a line feed.
 constexpr const char* kFilmIdPattern = R"re(id=(\d+)&)re";
 constexpr const char* kCommentPattern = R"re(<p class="">(.*))re";
+constexpr const char* kLineBreakPattern = R"re(<br\s*/?>)re";
+// A comment runs over its lines to its "</p>" when that comes within this many
+// bytes and before the next comment.
+constexpr size_t kLongestComment = 64 * 1024;
 constexpr const char* kVotesPattern = R"re(votes pr5">(\d+)</span>)re";
 constexpr const char* kAuthorPattern = R"re(<a title="(.*?)" href)re";
 
@@ -62,6 +68,56 @@ Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
     return SiteBaseUrl(reviewHost) + "/subject/" + subjectId + "/comments?sort=new_score";
 }
 
+namespace {
+
+// The comment's lines as the page breaks them (line ends, <br>), joined by
+// line feeds, without the blanks that start or end the text.
+Text CommentText(const Text& raw)
+{
+    RegexObject lineBreaks;
+    const Text broken =
+        raw.find('<') == Text::npos || !lineBreaks.create(kLineBreakPattern, raw) ? raw : lineBreaks.replace("\n");
+    Text text;
+    text.reserve(broken.size());
+    for (size_t i = 0; i < broken.size(); ++i) {
+        if (broken[i] == '\r') {
+            text += '\n';
+            if (i + 1 < broken.size() && broken[i + 1] == '\n')
+                ++i;
+        } else {
+            text += broken[i];
+        }
+    }
+    const size_t end = text.find_last_not_of(" \t\n");
+    if (end == Text::npos)
+        return {};
+    return text.substr(0, end + 1).substr(text.find_first_not_of(" \t\n"));
+}
+
+// Where `what` (lower-case ASCII) starts in `text`, letter case ignored.
+size_t FindNoCase(std::string_view text, std::string_view what)
+{
+    const auto at = std::search(text.begin(), text.end(), what.begin(), what.end(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+    return at == text.end() ? std::string_view::npos : static_cast<size_t>(at - text.begin());
+}
+
+// The comment whose first line `firstLine` starts at byte `start` of `page`:
+// up to its "</p>", or its first line when no "</p>" ends it in time.
+Text WholeComment(const Text& page, size_t start, const Text& firstLine)
+{
+    const std::string_view rest = std::string_view(page).substr(std::min(start, page.size()));
+    if (const size_t end = FindNoCase(firstLine, "</p>"); end != std::string_view::npos)
+        return firstLine.substr(0, end);
+    std::string_view reach = rest.substr(0, kLongestComment);
+    reach = reach.substr(0, FindNoCase(reach, "<p class=\"\">"));
+    const size_t end = FindNoCase(reach, "</p>");
+    return end == std::string_view::npos ? firstLine : Text(reach.substr(0, end));
+}
+
+}  // namespace
+
 std::vector<ReviewRow> ParseComments(const Text& commentPage)
 {
     RegexObject comments;
@@ -77,8 +133,13 @@ std::vector<ReviewRow> ParseComments(const Text& commentPage)
     const int n = comments.matchCount();
     rows.reserve(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
-        rows.push_back({comments.subMatchText(i, 1), votes.subMatchText(i, 1), authors.subMatchText(i, 1),
-                        dates.subMatchText(i, 1)});
+        int matchStart = 0;
+        comments.matchText(i, &matchStart);
+        const Text firstLine = comments.subMatchText(i, 1);
+        // The comment starts right after `<p class="">`.
+        const size_t start = static_cast<size_t>(matchStart) + std::strlen("<p class=\"\">");
+        rows.push_back({CommentText(WholeComment(commentPage, start, firstLine)), votes.subMatchText(i, 1),
+                        authors.subMatchText(i, 1), dates.subMatchText(i, 1)});
     }
     return rows;
 }

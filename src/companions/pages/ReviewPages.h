@@ -9,7 +9,8 @@
 
 // One short review, as the comment page shows it.
 struct ReviewRow {
-    Text comment;  // the rest of the line after `<p class="">`, a CR before the line feed included
+    Text comment;  // from `<p class="">` to the next tag but <br>, each line break a line feed, blanks around it left
+                   // out
     Text votes;    // digits
     Text author;
     Text date;  // "2019-05-01": three runs of digits joined by "-"

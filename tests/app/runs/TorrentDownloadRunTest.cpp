@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,6 +148,35 @@ TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheU
     EXPECT_EQ(FileBytes(onDesktop("雾港.torrent")).toStdString(), kTorrent);
     EXPECT_TRUE(opened.isEmpty());  // no setting file: saved only
     EXPECT_EQ(answers.unexpected(), 0);
+}
+
+TEST_F(TorrentDownloadTest, SortedListsDownloadTheTorrentAndNameTheFilmPickedOnScreen)
+{
+    // A film and a torrent that sort to the top, appended after the ones selected.
+    ReportList* films = main->filmList(0);
+    films->appendRows({{{}, Gbk("Alpha"), "", "/alpha"}}, kFilmNumber);
+    ReportList* torrents = window->torrentList();
+    torrents->appendRows(
+        {TorrentRowCells({Gbk("小.[1GB]"), "5", "small"}), TorrentRowCells({Gbk("大.[8GB]"), "7", "big"})},
+        kTorrentNumber);
+    const auto clickHeader = [](ReportList* list, int column) {
+        QHeaderView* header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    clickHeader(films, kFilmTitle);       // "Alpha" before the Chinese title
+    clickHeader(torrents, kTorrentSize);  // the largest first
+    films->setCurrentIndex(films->model()->index(0, kFilmTitle));
+    torrents->setCurrentIndex(torrents->model()->index(0, kTorrentTitle));
+
+    DialogOffer offer;
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(&offer, onDesktop("alpha.torrent")));
+    pressDownload();
+    EXPECT_EQ(offer.fileName, QStringLiteral("Alpha.torrent"));
+    EXPECT_EQ(postedBodies(),
+              (std::vector<std::string>{"action=download&id=7&uhash=big&imageField.x=81&imageField.y=26"}));
+    EXPECT_EQ(FileBytes(onDesktop("alpha.torrent")).toStdString(), kTorrent);
 }
 
 TEST_F(TorrentDownloadTest, TheOfferedNameIsTheTitleSelectedOnMainWindowsCurrentPageNow)

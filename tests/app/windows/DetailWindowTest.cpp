@@ -4,6 +4,7 @@
 #include "app/windows/DetailWindow.h"
 #include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
+#include "app/runs/FilmDetailRun.h"
 #include "app/runs/Workers.h"
 #include "app/startup/SettingsFile.h"
 #include "app/startup/Velmora.h"
@@ -14,6 +15,7 @@
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
+#include "support/ListRows.h"
 #include "support/ModalAnswers.h"
 #include "support/WorkerWait.h"
 
@@ -120,22 +122,63 @@ TEST_F(DetailWindowTest, ControlsHaveTheirPlacesSizesTextsAndNames)
     EXPECT_EQ(window.titleLine()->textFormat(), Qt::PlainText);
 }
 
-TEST_F(DetailWindowTest, TorrentListHasItsFiveColumnsWithOnlyTheTipShown)
+TEST_F(DetailWindowTest, TorrentListHasItsColumnsWithTheTipAndTheFilesTraitsShown)
 {
     DetailWindow window;
     ReportList* list = window.torrentList();
-    const QStringList headers = {"序号", "提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰",
-                                 "下载地址段", "id", "uhash"};
-    ASSERT_EQ(list->columnCount(), 5);
-    for (int c = 0; c < 5; ++c) {
+    const QStringList headers = {"序号",       "提示：一般来说影片容量越大画质越清晰；1080p的画质绝对比720p清晰",
+                                 "下载地址段", "id",
+                                 "uhash",      "分辨率",
+                                 "来源",       "编码",
+                                 "HDR",        "大小",
+                                 "字节"};
+    ASSERT_EQ(list->columnCount(), headers.size());
+    for (int c = 0; c < headers.size(); ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
-        EXPECT_EQ(list->isColumnHidden(c), c != 1);
+        EXPECT_EQ(list->isColumnHidden(c), c != kTorrentTitle && (c < kTorrentResolution || c == kTorrentBytes));
     }
-    // The tip column spans the 544-pixel list, within its frame.
+    // The tip column takes what the traits leave of the 544-pixel list, within its frame.
     window.show();
     EXPECT_EQ(list->width(), 544);
-    EXPECT_EQ(list->columnWidth(1), list->viewport()->width());
+    int shown = 0;
+    for (int c = kTorrentTitle; c < list->columnCount(); ++c)
+        shown += list->isColumnHidden(c) ? 0 : list->columnWidth(c);
+    EXPECT_EQ(shown, list->viewport()->width());
+}
+
+TEST_F(DetailWindowTest, TorrentRowsShowWhatTheirTitlesSayAndSortBySize)
+{
+    DetailWindow window;
+    window.show();
+    ReportList* list = window.torrentList();
+    const char* titles[] = {"雾港来信.2019.720p.WEB-DL.x264 [2.34GB]", "更多资源",
+                            "雾港来信.2019.2160p.BluRay.REMUX.HEVC.DV.HDR10 [58.5GB]",
+                            "雾港来信.2019.1080p.WEBRip.AV1 [900MB]"};
+    std::vector<std::vector<Text>> rows;
+    for (const char* title : titles)
+        rows.push_back(TorrentRowCells({Gbk(title), "1", "u"}));
+    list->appendRows(rows, kTorrentNumber);
+    const std::vector<int> traits = {kTorrentResolution, kTorrentSource, kTorrentCodec, kTorrentHdr, kTorrentSize};
+    EXPECT_EQ(ListRows(list, traits), (Rows{{"720p", "WEB-DL", "H.264", "", "2.34 GB"},
+                                            {"", "", "", "", ""},
+                                            {"2160p", "REMUX", "H.265", "Dolby Vision, HDR10", "58.50 GB"},
+                                            {"1080p", "WEBRip", "AV1", "", "900.00 MB"}}));
+    // The title keeps the site's text.
+    EXPECT_EQ(GbkToUtf8(list->cell(1, kTorrentTitle)), "更多资源");
+
+    // The largest first on the size header's first click, by bytes, not by
+    // the text shown ("900.00 MB" would come first as text).
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(kTorrentSize) + 5, header->height() / 2));
+    std::vector<int> shownRows;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        shownRows.push_back(list->modelRow(list->model()->index(r, 0)));
+    EXPECT_EQ(shownRows, (std::vector<int>{2, 0, 3, 1}));
+    list->setCurrentIndex(list->model()->index(0, kTorrentTitle));
+    ASSERT_TRUE(window.selectedTorrent().has_value());
+    EXPECT_EQ(GbkToUtf8(window.selectedTorrent()->title), titles[2]);
 }
 
 TEST_F(DetailWindowTest, TabOrderFollowsTheLayout)
@@ -265,6 +308,57 @@ TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
             EXPECT_TRUE(seen.modal);
         }
     }
+}
+
+TEST_F(DetailWindowTest, ResizedOrMaximisedItsListGrowsAndItStaysDockedToTheMainWindow)
+{
+    MainWindow main;
+    main.show();
+    main.move(120, 60);
+    OpenFilm();
+    DetailWindow* window = Velmora::get().detailWindow();
+    ASSERT_NE(window, nullptr);
+
+    window->resize(760, 800);  // 200 wider, 148 taller than its layout
+    EXPECT_EQ(window->torrentList()->geometry(), QRect(8, 239, 744, 514));
+    EXPECT_EQ(Control(window, "超级按钮_下载")->geometry(), QRect(8, 764, 72, 26));
+    EXPECT_EQ(Control(window, "选择框1")->geometry(), QRect(296, 764, 120, 26));
+    EXPECT_EQ(Control(window, "按钮_结束")->geometry(), QRect(739, 6, 13, 13));
+    EXPECT_EQ(window->detailText()->geometry(), QRect(118, 89, 634, 139));
+    EXPECT_EQ(window->poster()->geometry(), QRect(8, 89, 100, 139));
+    // Never smaller than its layout.
+    window->resize(300, 300);
+    EXPECT_EQ(window->size(), QSize(560, 652));
+
+    // A wider main window pushes it along.
+    main.resize(420, 700);
+    EXPECT_EQ(window->pos(), QPoint(120 + main.frameGeometry().width(), 60));
+    EXPECT_EQ(Control(&main, "高级选择夹1")->geometry(), QRect(8, 123, 403, 568));
+    EXPECT_EQ(main.filmList(0)->size(), QSize(403, 546));
+
+    window->showMaximized();
+    EXPECT_TRUE(WaitUntil([&] { return window->torrentList()->width() > 544; }, 3000));
+}
+
+TEST_F(DetailWindowTest, TheCaptionNamesTheFilmAsOneLineOfPlainText)
+{
+    DetailWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Velmora助手 - 影片详情"));
+    struct Case {
+        const char* film;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"雾港来信 (2019)", "雾港来信 (2019) - 影片详情"},
+        {"雾港\n来信\t[*]\x1b[31m", "雾港 来信 [ * ] [31m - 影片详情"},
+        {"", "Velmora助手 - 影片详情"},
+    };
+    for (const Case& c : cases) {
+        window.setFilmCaption(QString::fromUtf8(c.film));
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.caption));
+    }
+    window.setFilmCaption(QString(500, QLatin1Char('x')));
+    EXPECT_EQ(window.windowTitle(), QString(80, QLatin1Char('x')) + QChar(0x2026) + QStringLiteral(" - 影片详情"));
 }
 
 TEST_F(DetailWindowTest, CloseButtonEndsOnlyThisWindowAndTheNextFilmOpensANewOneDocked)

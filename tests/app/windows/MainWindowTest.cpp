@@ -1,6 +1,7 @@
 // The main window as a user meets it: layout, lists, popup menu, search box,
 // refresh rules, notices and docking of the companion windows.
 #include "app/windows/MainWindow.h"
+#include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
 #include "app/startup/Velmora.h"
@@ -11,6 +12,7 @@
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/WorkerWait.h"
+#include "text/Encodings.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -266,6 +268,87 @@ TEST_F(MainWindowTest, CloseButtonEndsTheWindowLoopWithCodeZero)
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     giveUp.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Three films of the hot list, in the site's order: title, rating, link.
+void AddFilms(ReportList* list)
+{
+    list->appendRows({{{}, Gbk("Blue Moon 蓝月"), "8.1", "/a"},
+                      {{}, Gbk("Red Sun"), "9.5", "/b"},
+                      {{}, Gbk("blue sky"), Gbk("暂无"), "/c"}},
+                     kFilmNumber);
+}
+
+void ClickHeader(ReportList* list, int column)
+{
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+TEST_F(MainWindowTest, AHeaderClickSortsTheListAndTheFilmOpenedIsTheOneClicked)
+{
+    ReportList* hot = window->filmList(0);
+    AddFilms(hot);
+    ClickHeader(hot, kFilmRating);  // the best rated first
+    const QRect top = hot->visualRect(hot->model()->index(0, kFilmTitle));
+    // The click opens the film: a detail window for the film on top.
+    QTest::mouseClick(hot->viewport(), Qt::LeftButton, {}, top.center());
+    ASSERT_TRUE(window->selectedFilm().has_value());
+    EXPECT_EQ(window->selectedFilm()->url, "/b");
+    EXPECT_EQ(GbkToUtf8(window->selectedFilmCell(kFilmTitle)), "Red Sun");
+    ASSERT_NE(Velmora::get().detailWindow(), nullptr);
+    delete Velmora::get().detailWindow();
+    WaitForWorkers();
+
+    // "序号" restores the site's order.
+    ClickHeader(hot, kFilmNumber);
+    EXPECT_EQ(hot->modelRow(hot->model()->index(0, 0)), 0);
+    EXPECT_EQ(hot->model()->index(0, kFilmNumber).data().toString(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindowTest, CtrlLFiltersTheListInViewTheTabCountsAndEscClearsIt)
+{
+    auto* tabs = control<TabControl>("高级选择夹1");
+    ReportList* hot = window->filmList(0);
+    AddFilms(hot);
+    QLineEdit* filter = window->filterBox();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->objectName(), QStringLiteral("编辑框_筛选"));
+    EXPECT_TRUE(filter->isHidden());  // the layout as it was until asked for
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(hot, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(filter->isVisible());
+    EXPECT_EQ(filter->geometry().top(), TabControl::kStripHeight);
+    EXPECT_EQ(hot->mapTo(tabs, QPoint(0, 0)).y(), filter->geometry().bottom() + 1);
+    QTest::keyClicks(filter, QStringLiteral("BLUE"));
+    EXPECT_EQ(hot->shownRowCount(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载 2/3"));
+    // Full-width forms as typed by an input method read as their half-width ones.
+    filter->insert(QStringLiteral(" ｓｋｙ"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载 1/3"));
+    filter->setText(QStringLiteral("ｂｌｕｅ"));
+    // Rows arriving while it is on are counted and narrowed too.
+    hot->appendRows({{{}, Gbk("Blue Bird"), "", "/d"}, {{}, Gbk("Green"), "", "/e"}}, kFilmNumber);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载 3/5"));
+
+    // Another page: the filter narrows that list, the first shows every row.
+    window->setCurrentPage(1);
+    EXPECT_EQ(hot->shownRowCount(), 5);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("新片推荐 0/0"));
+    window->setCurrentPage(0);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("新片推荐"));
+
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_TRUE(filter->isHidden());
+    EXPECT_TRUE(filter->text().isEmpty());
+    EXPECT_EQ(hot->shownRowCount(), 5);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("火热下载"));
+    EXPECT_EQ(hot->mapTo(tabs, QPoint(0, 0)), QPoint(0, 22));
+    EXPECT_EQ(hot->size(), QSize(303, 498));
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheLayout)

@@ -3,6 +3,7 @@
 // a twenty-comment page, the two addresses, empty ids, and closing while the
 // jump page stalls.
 #include "app/windows/ReviewWindow.h"
+#include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
 #include "app/windows/DetailWindow.h"
@@ -19,6 +20,7 @@
 #include "support/WorkerWait.h"
 
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -161,6 +163,62 @@ TEST_F(ReviewWindowTest, ControlsHaveTheirPlacesSizesTextsAndColumns)
     }
 }
 
+TEST_F(ReviewWindowTest, TheMostVotedAndTheNewestAreOneHeaderClickAway)
+{
+    ReviewWindow window;
+    window.setFilmCaption(QStringLiteral("雾港来信 (2019)"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("豆瓣评价 - 雾港来信 (2019)"));
+    window.show();
+    window.list()->setRowHeight(100);
+    window.appendReviews({{Gbk("旧而少"), "9", Gbk("甲"), "2023-01-05"},
+                          {Gbk("新"), "120", Gbk("乙"), "2024-02-01"},
+                          {Gbk("中"), "30", Gbk("丙"), "2023-11-20"}});
+    ReportList* list = window.list();
+    const auto shownComments = [list] {
+        std::vector<std::string> comments;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            comments.push_back(GbkToUtf8(list->cell(list->modelRow(list->model()->index(r, 0)), kReviewComment)));
+        return comments;
+    };
+    const auto click = [list](int column) {
+        QHeaderView* header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    click(kReviewVotes);
+    EXPECT_EQ(shownComments(), (std::vector<std::string>{"新", "中", "旧而少"}));
+    click(kReviewDate);
+    EXPECT_EQ(shownComments(), (std::vector<std::string>{"新", "中", "旧而少"}));
+    click(kReviewDate);
+    EXPECT_EQ(shownComments(), (std::vector<std::string>{"旧而少", "中", "新"}));
+}
+
+TEST_F(ReviewWindowTest, ARowShowsTheWholeCommentHoweverManyLinesItTakes)
+{
+    ReviewWindow window;
+    window.show();
+    ReportList* list = window.list();
+    list->setRowHeight(100);
+    std::string longComment;
+    for (int line = 0; line < 12; ++line)
+        longComment += "第" + std::to_string(line) + "行\n";
+    window.appendReviews({{Gbk("短评"), "1", Gbk("甲"), "2023-01-05"},
+                          {Gbk(longComment.c_str()), "2", Gbk("乙"), "2023-01-06"},
+                          {Gbk(std::string(2000, 'w').insert(1000, " ").c_str()), "3", Gbk("丙"), "2023-01-07"}});
+    const auto rowHeight = [list](int row) {
+        return list->visualRect(list->model()->index(row, 0)).height();
+    };
+    EXPECT_EQ(rowHeight(0), 100);
+    const int lineHeight = list->fontMetrics().lineSpacing();
+    EXPECT_GE(rowHeight(1), 12 * lineHeight);
+    EXPECT_GT(rowHeight(2), 100);
+    // A wider window wraps the long words into fewer lines.
+    const int before = rowHeight(2);
+    window.resize(1400, 412);
+    list->setColumnWidth(kReviewComment, 1100);
+    EXPECT_TRUE(WaitUntil([&] { return rowHeight(2) < before; }, 3000));
+}
+
 TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
 {
     serveDemo();
@@ -187,8 +245,10 @@ TEST_F(ReviewWindowTest, ListsTheTwentyCommentsOfTheFilmsCommentPage)
         EXPECT_FALSE(row[kReviewAuthor].empty());
         // Row 20's date is missing on the page.
         EXPECT_EQ(row[kReviewDate].empty(), i == 19);
-        // The comment that runs over three lines shows its first.
-        multiLine += row[kReviewComment] == "第一遍看故事，第二遍看细节。";
+        // The comment that runs over three lines shows them all.
+        multiLine +=
+            row[kReviewComment] ==
+            "第一遍看故事，第二遍看细节。\n很多伏笔要回头才发现，导演真的很用心。\n推荐找个安静的晚上一个人看。";
     }
     EXPECT_EQ(multiLine, 1);
     EXPECT_FALSE(visit.loadingWhenClosed);  // every row had come: the loader had ended

@@ -99,6 +99,9 @@ TEST(DemoReviews, JumpPageLinksTheSubjectOnTheServingHost)
 
 TEST(DemoReviews, EveryFilmHasTwentyCommentsTheLastWithoutADate)
 {
+    // The one comment of each page that runs over three lines.
+    const std::string kThreeLines =
+        "第一遍看故事，第二遍看细节。\n很多伏笔要回头才发现，导演真的很用心。\n推荐找个安静的晚上一个人看。";
     for (const DemoFilm& film : DemoFilms()) {
         SCOPED_TRACE(film.id);
         const std::vector<ReviewRow> rows = ParseComments(Decoded(DemoCommentPage(DemoReviewSubject(film.id), kHost)));
@@ -111,7 +114,7 @@ TEST(DemoReviews, EveryFilmHasTwentyCommentsTheLastWithoutADate)
             EXPECT_EQ(rows[i].date.empty(), i + 1 == rows.size()) << i;
             // A comment never shows the markup that follows it.
             EXPECT_EQ(rows[i].comment.find('<'), Text::npos) << i;
-            multiLine += GbkToUtf8(rows[i].comment) == "第一遍看故事，第二遍看细节。";
+            multiLine += GbkToUtf8(rows[i].comment) == kThreeLines;
         }
         EXPECT_EQ(multiLine, 1);
     }

@@ -107,16 +107,35 @@ TEST(ReviewComments, TwentyCommentsWithOneDateMissingLeaveTheLastDateEmpty)
     EXPECT_EQ(GbkToUtf8(rows[19].author), "用户20");
 }
 
-TEST(ReviewComments, ACommentShowsItsFirstLineAndKeepsACarriageReturn)
+TEST(ReviewComments, ACommentKeepsAllItsLinesWhateverBreaksThem)
 {
     const std::string page = Comment("第一行\n第二行\n第三行", "3", "甲", "2020-1-2") +
-                             Comment("windows line end", "4", "乙", "2020-01-03", "\r\n");
+                             Comment("windows\r\nline end", "4", "乙", "2020-01-03", "\r\n") +
+                             Comment("<br>甲<BR/>乙<br />丙  ", "5", "丙", "2020-01-04") +
+                             Comment("到此为止<a href=\"/x\">链接</a>以后", "6", "丁", "2020-01-05");
     const std::vector<ReviewRow> rows = ParseComments(G(page));
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(GbkToUtf8(rows[0].comment), "第一行");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(GbkToUtf8(rows[0].comment), "第一行\n第二行\n第三行");
     EXPECT_EQ(rows[0].date, "2020-1-2");
-    EXPECT_EQ(rows[1].comment, "windows line end\r");
+    EXPECT_EQ(rows[1].comment, "windows\nline end");
     EXPECT_EQ(rows[1].votes, "4");
+    EXPECT_EQ(GbkToUtf8(rows[2].comment), "甲\n乙\n丙");
+    // Other markup stays as the text it is.
+    EXPECT_EQ(GbkToUtf8(rows[3].comment), "到此为止<a href=\"/x\">链接</a>以后");
+}
+
+TEST(ReviewComments, ACommentWithoutItsEndKeepsItsFirstLine)
+{
+    // No "</p>" before the next comment, none at all, one too far away.
+    const std::string page = "<p class=\"\">甲的第一行\n甲的第二行\n" + Comment("乙", "1", "乙", "2020-01-02") +
+                             "<p class=\"\">丙的第一行\n" + std::string(70 * 1024, 'x') + "</p>" +
+                             "<p class=\"\">丁的第一行\n丁的第二行";
+    const std::vector<ReviewRow> rows = ParseComments(G(page));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(GbkToUtf8(rows[0].comment), "甲的第一行");
+    EXPECT_EQ(GbkToUtf8(rows[1].comment), "乙");
+    EXPECT_EQ(GbkToUtf8(rows[2].comment), "丙的第一行");
+    EXPECT_EQ(GbkToUtf8(rows[3].comment), "丁的第一行");
 }
 
 TEST(ReviewComments, APageOfAnotherLayoutGivesNoRows)
