@@ -172,4 +172,43 @@ TEST(NothingFoundNotice, NamesTheSearchThatFoundNothingAndNeverASupersededOne)
     EXPECT_EQ(answers.unexpected(), 0);
 }
 
+// A search whose requests failed says why, in a notice and in the list; the
+// nothing-found notice is for a site that answered without results.
+TEST(SearchFailedNotice, NamesTheReasonInsteadOfNothingFound)
+{
+    struct Case {
+        const char* name;
+        std::string host;
+        const char* reason;
+    };
+    LoopbackServer server;
+    server.server().Get("/s.php", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 503;
+        res.set_content("<p>维护中</p>", "text/html; charset=utf-8");
+    });
+    server.start();
+    const Case cases[] = {
+        {"site down", "127.0.0.1:1", "无法连接 127.0.0.1:1：连接被拒绝"},
+        {"http 503", server.host(), "HTTP 503"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSiteHosts({c.host, c.host, c.host});
+        MainWindow window;
+        window.show();
+        NoticeSeen notice;
+        ModalAnswers answers;
+        answers.then(AnswerNotice(&notice));
+        window.searchBox()->setText(QStringLiteral("星际"));
+        window.search();
+        ASSERT_TRUE(WaitUntil([&] { return !notice.text.isEmpty(); }));
+        EXPECT_EQ(notice.text, QStringLiteral("搜索失败"));
+        EXPECT_TRUE(notice.reason.contains(QString::fromUtf8(c.reason))) << notice.reason.toStdString();
+        EXPECT_TRUE(notice.modal);
+        EXPECT_EQ(window.filmList(2)->emptyText(), notice.reason);
+        EXPECT_TRUE(WaitForWorkers());
+        EXPECT_EQ(answers.unexpected(), 0);
+    }
+}
+
 }  // namespace
