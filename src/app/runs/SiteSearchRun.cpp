@@ -65,20 +65,22 @@ public:
         MainWindow* w = window_;
         std::optional<QString>* nothingFound = nothingFound_;
         std::optional<QString>* failed = failed_;
-        run_.post(
-            [w, nothingFound, failed, foundAny, reason = ToQString(DescribeLoadFailure(why)), text = ToQString(text)] {
-                w->setSearchProgress(0, 0);
-                ReportList* list = w->filmList(kSearchPage);
-                if (list->rowCount() > 0 || foundAny)
-                    return;
-                list->setEmptyText(reason);
-                // The notice follows once the run has ended: why the requests
-                // failed, or that the site found nothing.
-                if (reason.isEmpty())
-                    *nothingFound = text;
-                else
-                    *failed = reason;
-            });
+        // A page that arrived, empty or of another layout, is the site's
+        // answer: nothing found. Only requests that failed are a failed search.
+        const bool requestFailed = why.kind == LoadFailure::Kind::Request;
+        run_.post([w, nothingFound, failed, foundAny, requestFailed, reason = ToQString(DescribeLoadFailure(why)),
+                   text = ToQString(text)] {
+            w->setSearchProgress(0, 0);
+            ReportList* list = w->filmList(kSearchPage);
+            if (list->rowCount() > 0 || foundAny)
+                return;
+            list->setEmptyText(reason);
+            // The notice follows once the run has ended.
+            if (requestFailed)
+                *failed = reason;
+            else
+                *nothingFound = text;
+        });
     }
 
 private:

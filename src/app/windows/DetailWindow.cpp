@@ -19,6 +19,7 @@
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>

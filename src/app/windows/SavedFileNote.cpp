@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 SavedFileNote::SavedFileNote(QWidget* parent) : QFrame(parent)
@@ -24,7 +25,13 @@ SavedFileNote::SavedFileNote(QWidget* parent) : QFrame(parent)
 
     openFolder_ = new QPushButton(QStringLiteral("打开文件夹"), this);
     openFolder_->setObjectName(QStringLiteral("按钮_打开文件夹"));
-    connect(openFolder_, &QPushButton::clicked, this, [this] { Velmora::get().openFile(folder_); });
+    connect(openFolder_, &QPushButton::clicked, this, [this] {
+        const QPointer<SavedFileNote> self(this);
+        Velmora::get().openFile(folder_, [self, path = path_](bool opened) {
+            if (self && !opened)
+                self->showSaved(path, QStringLiteral("没有能打开文件夹的程序"));
+        });
+    });
 
     auto* dismiss = new QPushButton(QStringLiteral("×"), this);
     dismiss->setObjectName(QStringLiteral("按钮_关闭提示"));
@@ -48,6 +55,7 @@ void SavedFileNote::showSaved(const QString& path, const QString& remark)
     text_ = QStringLiteral("已保存：") + shown;
     if (!remark.isEmpty())
         text_ += QStringLiteral("。") + remark;
+    path_ = path;
     folder_ = QFileInfo(path).absolutePath();
     // Rich text in a tooltip is escaped, so the path shows as it is.
     setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text_.toHtmlEscaped()));

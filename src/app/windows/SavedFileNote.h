@@ -1,6 +1,7 @@
 // The short message a window shows once a download is saved: where the file
 // went, what else the user should know ("没有能打开BT文件的程序"), a button
-// "打开文件夹" that opens the file's folder, and "×" to dismiss it.
+// "打开文件夹" that opens the file's folder (or says that nothing could), and
+// "×" to dismiss it.
 //
 // Hidden until the first save; each save replaces the message. Window thread
 // only.
@@ -34,5 +35,6 @@ private:
     QLabel* label_;
     QPushButton* openFolder_;
     QString text_;
+    QString path_;
     QString folder_;
 };

@@ -129,7 +129,11 @@ TEST_F(FailureReasonTest, AFailedDetailPageSaysWhyInTheTorrentList)
     hot->appendRows({{"1", "F", "", "http://127.0.0.1:1/subject/9.html"}});
     hot->selectRow(0);
     DetailWindow* detail = LoadDetailWindow();
-    ASSERT_TRUE(WaitUntil([&] { return !detail->torrentList()->emptyText().isEmpty(); }));
+    // "正在载入…" while the page is asked for, then the reason.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QString text = detail->torrentList()->emptyText();
+        return !text.isEmpty() && text != QStringLiteral("正在载入…");
+    }));
     EXPECT_TRUE(detail->torrentList()->emptyText().contains(QStringLiteral("连接被拒绝")));
     detail->close();
 }

@@ -382,7 +382,7 @@ TEST_F(TorrentDownloadTest, ASavedTorrentSaysWhereItWentAndTheNextDialogOpensThe
     setSetting("1");
     Velmora::get().setFileOpenerForTests([this](const QString& path) { opened << path; }, false);
     QTemporaryDir elsewhere;
-    const QString folder = elsewhere.filePath(QStringLiteral("种子, \"新\" 目录"));
+    const QString folder = elsewhere.filePath(QStringLiteral("种子, 新目录 %20"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/film.torrent");
     ModalAnswers answers;

@@ -47,7 +47,7 @@ TEST(DemoHomePage, ListsEveryFilmWithItsRating)
     EXPECT_EQ(stored, DemoHomePage());
     const auto rows = ParseHomePage(Decoded(stored), kHost);
     const auto& films = DemoFilms();
-    ASSERT_EQ(films.size(), 72u);
+    ASSERT_EQ(films.size(), 76u);
     ASSERT_EQ(rows.size(), films.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const DemoFilm& film = films[i];
