@@ -14,6 +14,7 @@
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
 #include "support/WorkerWait.h"
 
 #include <QAction>
@@ -316,11 +317,15 @@ TEST_F(FilmDetailLoaderTest, AFilmStartingToLoadLeavesNothingOfThePreviousOneToD
     EXPECT_TRUE(w->poster()->pixmap().isNull());
     EXPECT_FALSE(download->isEnabled());
     EXPECT_FALSE(magnet->isEnabled());
-    // A double click or Enter starts nothing either.
-    w->downloadTorrent();
-    w->copyMagnetLink();
-    EXPECT_FALSE(w->torrentDownloadRunning());
-    EXPECT_FALSE(w->magnetLinkRunning());
+    // A double click or Enter starts nothing either: no dialog, no request.
+    {
+        ModalAnswers answers;
+        w->downloadTorrent();
+        w->copyMagnetLink();
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_FALSE(w->torrentDownloadRunning());
+        EXPECT_FALSE(w->magnetLinkRunning());
+    }
 
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(ListRows(w->torrentList(), {kTorrentTitle, kTorrentId}), (Rows{{"星河.mkv", "99"}}));

@@ -10,6 +10,7 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/SavedFileNote.h"
+#include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
@@ -63,6 +64,9 @@ protected:
     void SetUp() override
     {
         TestDesktop::EmptyDesktop();
+        // The dialogs keep their last folder in config.ini: a file of the test's own.
+        ASSERT_TRUE(configDir.isValid());
+        SetConfigFileOption(configDir.filePath(QStringLiteral("config.ini")));
         main = std::make_unique<MainWindow>();
         main->show();
         main->move(120, 60);
@@ -73,7 +77,9 @@ protected:
         delete Velmora::get().subtitleWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
+        SetConfigFileOption({});
     }
+    QTemporaryDir configDir;
 
     // Starts the loopback subtitle site with `searchPage` as every search's answer.
     void serve(const std::string& searchPage)
