@@ -11,6 +11,8 @@ Text DescribeLoadFailure(const LoadFailure& failure)
     case LoadFailure::Kind::EmptyPage: return failure.request.host + Utf8ToGbk(" 返回了空白页面");
     case LoadFailure::Kind::WrongContent: return failure.request.host + Utf8ToGbk(" 返回的不是所要的文件");
     case LoadFailure::Kind::PatternLimit: return failure.request.host + Utf8ToGbk(" 的页面解析超出限度");
+    case LoadFailure::Kind::NotATorrent: return Utf8ToGbk("这一行不是种子文件");
+    case LoadFailure::Kind::SubtitleGone: return Utf8ToGbk("字幕文件已不存在");
     }
     return {};
 }

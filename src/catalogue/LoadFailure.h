@@ -14,6 +14,8 @@ struct LoadFailure {
         EmptyPage,      // the page arrived with an empty body
         WrongContent,   // a file was asked for and something else arrived (an HTML page, say)
         PatternLimit,   // the page arrived but a pattern ran into its limit on it (RegexObject)
+        NotATorrent,    // the row names no torrent (no id and uhash): nothing was requested
+        SubtitleGone,   // the subtitle site no longer has the archive (HTTP 404 or 410)
     };
     Kind kind = Kind::None;
     FetchReport request;
@@ -26,10 +28,13 @@ struct LoadFailure {
     static LoadFailure emptyPage(const FetchReport& report) { return {Kind::EmptyPage, report}; }
     static LoadFailure wrongContent(const FetchReport& report) { return {Kind::WrongContent, report}; }
     static LoadFailure patternLimit(const FetchReport& report) { return {Kind::PatternLimit, report}; }
+    static LoadFailure notATorrent() { return {Kind::NotATorrent, {}}; }
+    static LoadFailure subtitleGone(const FetchReport& report) { return {Kind::SubtitleGone, report}; }
 };
 
 // The reason in words for a person (GBK), e.g. "无法连接 127.0.0.1:18181：连接被拒绝",
 // "127.0.0.1:18181 的页面格式无法识别" or "127.0.0.1:18181 的页面解析超出限度";
+// "这一行不是种子文件" and "字幕文件已不存在" for the two kinds that say it all;
 // empty for Kind::None.
 Text DescribeLoadFailure(const LoadFailure& failure);
 

@@ -23,6 +23,10 @@
 TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text& uhash)
 {
     TorrentFetch result;
+    if (!IsTorrentRow(id, uhash)) {
+        result.failure = LoadFailure::notATorrent();
+        return result;
+    }
     FetchReport report;
     Bytes answer =
         InetFetchReported(TorrentDownloadUrl(catalogueHost), report, 1, TorrentDownloadBody(id, uhash), kFileLimit);
@@ -34,6 +38,11 @@ TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text&
         result.torrent = std::move(answer);
     }
     return result;
+}
+
+bool IsTorrentRow(const Text& id, const Text& uhash)
+{
+    return !id.empty() && !uhash.empty();
 }
 
 #ifdef Q_OS_UNIX

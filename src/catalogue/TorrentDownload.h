@@ -15,10 +15,15 @@ struct TorrentFetch {
     LoadFailure failure;  // why there is none: the request, or an answer that is no torrent
 };
 
+// True when a torrent row names a torrent: it has both an id and a uhash. A
+// link of the detail page that is not a download link has neither. Pure.
+bool IsTorrentRow(const Text& id, const Text& uhash);
+
 // Any thread; blocking; cancelled through the thread's FetchCancelScope (the
 // result is then a failure). Posts "action=download&id=…&uhash=…" to
 // SiteBaseUrl(host) + "/download1.php" and accepts only an answer that is a
-// usable torrent file (IsTorrentFile).
+// usable torrent file (IsTorrentFile). A row that names no torrent
+// (IsTorrentRow) is not posted: its failure is Kind::NotATorrent.
 TorrentFetch FetchTorrent(const Text& catalogueHost, const Text& id, const Text& uhash);
 
 // Writes `bytes` as the whole file `path`: completely or not at all; an

@@ -29,6 +29,9 @@ SubtitleArchiveFetch FetchSubtitleArchive(const Text& subtitleHost, const Text& 
 {
     FetchReport report;
     Bytes archive = InetFetchReported(SubtitleArchiveUrl(subtitleHost, tail), report, kGet, {}, kFileLimit);
+    // Gone for good: trying again later will not help.
+    if (report.failure == FetchFailure::HttpStatus && (report.httpStatus == 404 || report.httpStatus == 410))
+        return {{}, LoadFailure::subtitleGone(report)};
     if (!report.ok() || !IsSubtitleArchive(archive))
         return {{}, PageFailure(report, archive)};
     return {std::move(archive), LoadFailure::none()};

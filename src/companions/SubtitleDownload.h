@@ -34,7 +34,8 @@ public:
     // empty (Kind::Request, EmptyPage), or it has no download link
     // (LayoutUnknown, or PatternLimit when the pattern gave up on the page);
     // or, after chooseTarget, the archive's request failed
-    // (Request), its answer was empty (EmptyPage) or not an archive
+    // (Request; SubtitleGone for HTTP 404 and 410, the archive no longer
+    // there), its answer was empty (EmptyPage) or not an archive
     // (LayoutUnknown). Called at most once, never with save.
     virtual void failed(const LoadFailure& why) = 0;
 };

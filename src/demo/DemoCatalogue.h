@@ -47,6 +47,15 @@ inline constexpr const char* kMainlandFilm = "23144";  // region "中国大陆"
 inline constexpr const char* kSparseFilm = "24618";
 // Shown with markup inside its home-page link: <font color="#CC0000">…</font>.
 inline constexpr const char* kMarkupTitleFilm = "23077";
+// A title in Hangul (outside GBK), region "韩国".
+inline constexpr const char* kKoreanTitleFilm = "24660";
+inline constexpr const char* kJapaneseFilm = "24671";  // region "日本", with subtitles
+// Three cast names, region "中国香港".
+inline constexpr const char* kThreeActorFilm = "24682";
+// Its detail page is answered only after kSlowPageMs, so a film can be seen
+// loading.
+inline constexpr const char* kSlowFilm = "24693";
+inline constexpr int kSlowPageMs = 3000;
 inline constexpr int kResultsPerPage = 4;
 inline constexpr const char* kThreePageKeyword = "沈墨白";  // a director: 11 films
 inline constexpr const char* kTwoPageKeyword = "夜";        // in 6 titles

@@ -1,5 +1,6 @@
 #include "demo/DemoSite.h"
 
+#include "demo/DemoCatalogue.h"
 #include "demo/DemoCompanions.h"
 #include "demo/DemoPages.h"
 
@@ -21,8 +22,15 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 void ServeDemoSite(httplib::Server& server, const Text& host)
 {
     server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(DemoHomePage(), kHtml); });
-    server.Get(R"(/subject/(\d+)\.html)", [host](const httplib::Request& req, httplib::Response& res) {
-        const Bytes page = DemoDetailPage(req.matches[1].str(), host);
+    server.Get(R"(/subject/(\d+)\.html)", [host, &server](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = req.matches[1].str();
+        if (id == demo::kSlowFilm) {
+            // In short naps, so that stopping the site is never held up long.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(demo::kSlowPageMs);
+            while (server.is_running() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const Bytes page = DemoDetailPage(id, host);
         if (page.empty()) {
             res.status = 404;
             return;

@@ -162,6 +162,12 @@ TEST_F(CliDemoTest, SearchDetailAndTorrent)
                   .size(),
               4);
 
+    // A short cast and alias line print what they have.
+    const CliRun few = Cli(site({"detail", demo::kThreeActorFilm}));
+    EXPECT_EQ(few.status, kCliFound) << few.err;
+    EXPECT_NE(few.out.find("film\ttitle_line\t又名： Bookshop in the Rainy Season  雨季\n"), std::string::npos);
+    EXPECT_NE(few.out.find("film\tdetail\t主演：  傅景行  黎思晨  杜若衡"), std::string::npos) << few.out;
+
     QTemporaryDir dir;
     const std::string file = dir.filePath(QStringLiteral("t.torrent")).toStdString();
     const DemoTorrentEntry& entry = DemoTorrents().front();
@@ -174,6 +180,15 @@ TEST_F(CliDemoTest, SearchDetailAndTorrent)
     const CliRun refused = Cli(site({"torrent", entry.filmId, "wrong", "-o", other}));
     EXPECT_EQ(refused.status, kCliSiteFailure);
     EXPECT_FALSE(refused.err.empty());
+    EXPECT_FALSE(std::ifstream(other).good());
+
+    // No uhash: no torrent, nothing posted, and the reason says so.
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"torrent", entry.filmId, "", "-o", other}, {"magnet", "", ""}}) {
+        const CliRun none = Cli(site(command));
+        EXPECT_EQ(none.status, kCliSiteFailure);
+        EXPECT_EQ(none.err, "这一行不是种子文件\n");
+    }
     EXPECT_FALSE(std::ifstream(other).good());
 }
 

@@ -80,4 +80,25 @@ TEST(CompanionCliUsage, BadArgumentsExitWithTwoAndDeadSitesWithThree)
     EXPECT_NE(dead.err.find("连接被拒绝"), std::string::npos);
 }
 
+// An archive the subtitle site no longer has (404) is gone: the reason says
+// so, and no file is written.
+TEST(CompanionCliGone, AMissingArchiveSaysTheSubtitleFileIsGone)
+{
+    LoopbackServer site;
+    site.server().Get("/detail/101.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<a href=\"/download/101/a.rar\">下载字幕</a>", "text/html; charset=utf-8");
+    });
+    site.server().Get("/download/101/a.rar", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<p>文件不存在</p>", "text/html; charset=utf-8");
+    });
+    site.start();
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("a.rar")).toStdString();
+    const CliResult gone = RunCliWith({"--subtitle-host", site.host(), "subtitle", "101", "-o", file});
+    EXPECT_EQ(gone.status, kCliSiteFailure);
+    EXPECT_EQ(gone.err, "字幕文件已不存在\n");
+    EXPECT_FALSE(std::ifstream(file).good());
+}
+
 }  // namespace

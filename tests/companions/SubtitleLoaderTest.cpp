@@ -280,18 +280,20 @@ TEST_P(SubtitleDownloadFailures, NothingIsHandedOverToBeSaved)
 const std::string kLink = "<a href=\"/download/101/a.rar\">下载字幕</a>";
 INSTANTIATE_TEST_SUITE_P(
     Subtitles, SubtitleDownloadFailures,
-    testing::Values(FailureCase{"PageMissing", 404, "<p>不存在</p>", 200, kArchive, false, LoadFailure::Kind::Request},
-                    FailureCase{"PageEmpty", 200, "", 200, kArchive, false, LoadFailure::Kind::EmptyPage},
-                    FailureCase{"PageWithoutLink", 200, "<p>该字幕已被删除</p>", 200, kArchive, false,
-                                LoadFailure::Kind::LayoutUnknown},
-                    FailureCase{"LinkWithEmptyTail", 200, "<a href=\"/download/\">下载</a>", 200, kArchive, false,
-                                LoadFailure::Kind::LayoutUnknown},
-                    FailureCase{"ArchiveMissing", 200, kLink, 404, "<p>文件不存在</p>", true,
-                                LoadFailure::Kind::Request},
-                    FailureCase{"ArchiveEmpty", 200, kLink, 200, "", true, LoadFailure::Kind::EmptyPage},
-                    FailureCase{"ArchiveIsAPage", 200, kLink, 200, "<html><body>文件不存在</body></html>", true,
-                                LoadFailure::Kind::LayoutUnknown},
-                    FailureCase{"ArchiveWithErrorStatus", 200, kLink, 500, kArchive, true, LoadFailure::Kind::Request}),
+    testing::Values(
+        FailureCase{"PageMissing", 404, "<p>不存在</p>", 200, kArchive, false, LoadFailure::Kind::Request},
+        FailureCase{"PageEmpty", 200, "", 200, kArchive, false, LoadFailure::Kind::EmptyPage},
+        FailureCase{"PageWithoutLink", 200, "<p>该字幕已被删除</p>", 200, kArchive, false,
+                    LoadFailure::Kind::LayoutUnknown},
+        FailureCase{"LinkWithEmptyTail", 200, "<a href=\"/download/\">下载</a>", 200, kArchive, false,
+                    LoadFailure::Kind::LayoutUnknown},
+        // An archive the site no longer has is gone, not a failed request.
+        FailureCase{"ArchiveMissing", 200, kLink, 404, "<p>文件不存在</p>", true, LoadFailure::Kind::SubtitleGone},
+        FailureCase{"ArchiveRemoved", 200, kLink, 410, "<p>已删除</p>", true, LoadFailure::Kind::SubtitleGone},
+        FailureCase{"ArchiveEmpty", 200, kLink, 200, "", true, LoadFailure::Kind::EmptyPage},
+        FailureCase{"ArchiveIsAPage", 200, kLink, 200, "<html><body>文件不存在</body></html>", true,
+                    LoadFailure::Kind::LayoutUnknown},
+        FailureCase{"ArchiveWithErrorStatus", 200, kLink, 500, kArchive, true, LoadFailure::Kind::Request}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(SubtitleDownloadRefused, AFailedPageEndsBeforeTheUserIsAsked)

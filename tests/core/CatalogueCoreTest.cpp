@@ -2,6 +2,7 @@
 // thread against a loopback site and reports through a recording port.
 #include "catalogue/FilmDetailLoader.h"
 #include "catalogue/HomeListLoader.h"
+#include "catalogue/MagnetLink.h"
 #include "catalogue/PosterCache.h"
 #include "catalogue/SiteSearch.h"
 #include "catalogue/TorrentDownload.h"
@@ -430,6 +431,17 @@ TEST_F(DemoSiteTest, TorrentFetchAcceptsOnlyATorrentAndSavesWhole)
     const TorrentFetch bad = FetchTorrent(demo.host(), entry.filmId, "no-such-uhash");
     EXPECT_TRUE(bad.torrent.empty());
     EXPECT_TRUE(bad.failure.failed());
+
+    // A row without id or uhash names no torrent: nothing is posted (a post to
+    // this host would fail as a request), and the reason says so; the magnet
+    // link the same.
+    for (const auto& [id, uhash] : std::vector<std::pair<Text, Text>>{{"", ""}, {entry.filmId, ""}, {"", "abc"}}) {
+        const TorrentFetch none = FetchTorrent("127.0.0.1:1", id, uhash);
+        EXPECT_TRUE(none.torrent.empty());
+        EXPECT_EQ(none.failure.kind, LoadFailure::Kind::NotATorrent);
+        EXPECT_EQ(DescribeLoadFailure(none.failure), Utf8ToGbk("这一行不是种子文件"));
+        EXPECT_EQ(FetchMagnetLink("127.0.0.1:1", id, uhash).failure.kind, LoadFailure::Kind::NotATorrent);
+    }
 
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("a.torrent")).toStdString();

@@ -62,6 +62,8 @@ public:
             ReportList* list = w->torrentList();
             list->deleteAllRows();
             list->setEmptyText({});
+            // This film's rows are in: the torrent commands act on them.
+            w->setTorrentCommandsEnabled(true);
             Velmora::get().rowHeightHook().setRowHeight(list, 25);
             // Rows past the list's limit are never copied; one past its room
             // tells the list that rows were left out.
@@ -138,6 +140,7 @@ FilmDetailRun::FilmDetailRun(DetailWindow* window) : QObject(window), window_(wi
 
 void FilmDetailRun::start(const Text& filmUrl)
 {
+    window_->showLoading();
     run_->start([detail = run_, window = window_, rowLimit = window_->torrentList()->rowLimit(), filmUrl,
                  posterFolder = Velmora::get().posterCacheFolder()](const RunContext& run) {
         DetailInWindow port(run, detail, window, rowLimit, filmUrl, posterFolder);

@@ -3,10 +3,13 @@
 // poster — leaving the film's first torrent link and region with the window
 // (DetailWindow::loadedFilm) for its later commands.
 //
-// A run writes the window in these steps: the loaded film's first torrent
+// A run starts by emptying the torrent list and the poster, with "正在载入…"
+// in the list and the torrent commands off (DetailWindow::showLoading); then
+// it writes the window in these steps: the loaded film's first torrent
 // link and region, the title line and the seven lines of the detail text
 // with the caret after the first character (one step); the torrent list
-// emptied, given rows of 25 pixels and filled (one step); the poster once
+// emptied, given rows of 25 pixels and filled, the torrent commands back on
+// (one step); the poster once
 // its request returns and the image is decoded off the window thread (none
 // when the request or the image fails). A torrent list filled to its row
 // limit ends the run there (the list says that rows were left out; no

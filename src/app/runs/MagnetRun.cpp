@@ -9,6 +9,7 @@
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/MagnetLink.h"
 #include "catalogue/SiteConfig.h"
+#include "catalogue/TorrentDownload.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,6 +38,10 @@ void MagnetRun::start()
     const std::optional<TorrentRow> torrent = window_->selectedTorrent();
     if (!torrent) {
         ShowNotice(kNoticeSelectTorrent, true);
+        return;
+    }
+    if (!IsTorrentRow(torrent->id, torrent->uhash)) {
+        ShowNotice(kNoticeNotATorrent, true);
         return;
     }
     done_ = false;

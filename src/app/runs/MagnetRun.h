@@ -7,6 +7,8 @@
 //  - while a run is under way: does nothing (one at a time);
 //  - an empty torrent list: returns silently;
 //  - rows but none selected: notice 6 (modal);
+//  - a row that names no torrent (IsTorrentRow): notice 10 "这一行不是种子文件"
+//    (modal), no request;
 //  - else the selected row's id and uhash go to a run on a worker.
 // Once the run has ended, on the window thread:
 //  - an answer that is not a torrent file (a failed request, an error page):

@@ -20,9 +20,9 @@ constexpr int kSearchPage = 2;
 class SearchInWindow : public SiteSearchPort {
 public:
     SearchInWindow(const RunContext& run, WindowRun* search, MainWindow* window, int rowLimit,
-                   std::optional<QString>* nothingFound, Text text)
+                   std::optional<QString>* nothingFound, std::optional<QString>* failed, Text text)
         : run_(run), search_(search), window_(window), rowLimit_(static_cast<size_t>(rowLimit)),
-          nothingFound_(nothingFound), text_(std::move(text))
+          nothingFound_(nothingFound), failed_(failed), text_(std::move(text))
     {
     }
 
@@ -64,13 +64,22 @@ public:
     {
         MainWindow* w = window_;
         std::optional<QString>* nothingFound = nothingFound_;
-        run_.post([w, nothingFound, foundAny, reason = ToQString(DescribeLoadFailure(why)), text = ToQString(text)] {
+        std::optional<QString>* failed = failed_;
+        // A page that arrived, empty or of another layout, is the site's
+        // answer: nothing found. Only requests that failed are a failed search.
+        const bool requestFailed = why.kind == LoadFailure::Kind::Request;
+        run_.post([w, nothingFound, failed, foundAny, requestFailed, reason = ToQString(DescribeLoadFailure(why)),
+                   text = ToQString(text)] {
             w->setSearchProgress(0, 0);
             ReportList* list = w->filmList(kSearchPage);
             if (list->rowCount() > 0 || foundAny)
                 return;
             list->setEmptyText(reason);
-            *nothingFound = text;  // the notice follows once the run has ended
+            // The notice follows once the run has ended.
+            if (requestFailed)
+                *failed = reason;
+            else
+                *nothingFound = text;
         });
     }
 
@@ -81,6 +90,7 @@ private:
     size_t rowLimit_;
     size_t rowsSent_ = 0;
     std::optional<QString>* nothingFound_;
+    std::optional<QString>* failed_;
     Text text_;
 };
 
@@ -94,6 +104,7 @@ SiteSearchRun::SiteSearchRun(MainWindow* window) : QObject(window), window_(wind
 void SiteSearchRun::start()
 {
     nothingFound_.reset();
+    failed_.reset();
     // Sites that cannot be used: no request, the reason where the rows would be.
     if (const QString problem = SiteConfigProblem(); !problem.isEmpty()) {
         run_->cancel();
@@ -105,15 +116,19 @@ void SiteSearchRun::start()
     // A run that ends early (superseded, cancelled) leaves the progress to
     // the run that replaced it.
     run_->start([search = run_, window = window_, rowLimit = window_->filmList(kSearchPage)->rowLimit(),
-                 nothingFound = &nothingFound_, host = CatalogueHost(),
+                 nothingFound = &nothingFound_, failed = &failed_, host = CatalogueHost(),
                  text = FromQString(window_->searchBox()->text())](const RunContext& run) {
-        SearchInWindow port(run, search, window, rowLimit, nothingFound, text);
+        SearchInWindow port(run, search, window, rowLimit, nothingFound, failed, text);
         SiteSearch(host, port);
     });
 }
 
 void SiteSearchRun::ended()
 {
+    if (failed_) {
+        ShowNotice(kNoticeSearchFailed, true, *std::exchange(failed_, std::nullopt));
+        return;
+    }
     if (!nothingFound_)
         return;
     const QString text = *std::exchange(nothingFound_, std::nullopt);

@@ -22,9 +22,12 @@ public:
     // supersedes one still running: the older one's requests are cancelled and
     // it writes no further row and shows no notice. While pages are being
     // fetched the tab page shows the progress ("搜索结果 3/20"); a search that
-    // finds nothing because a request failed shows why in the list's empty
-    // area. Once a search that found nothing has ended, the nothing-found
-    // notice (kind 5, modal) names its text. With a site configuration problem
+    // finds nothing shows why in the list's empty area when a page failed.
+    // Once it has ended, a search whose requests failed (no connection, an
+    // HTTP error) shows the reason in the notice "搜索失败" (kind 12, modal);
+    // a search the site answered without results (an empty page or one
+    // without films included) the nothing-found notice (kind 5, modal),
+    // which names its text. With a site configuration problem
     // nothing is requested, an older search is cancelled and the emptied list
     // shows the problem. A search that fills the list to its row limit stops
     // there, fetching no further page; the list says that rows were left out.
@@ -36,4 +39,5 @@ private:
     MainWindow* window_;
     WindowRun* run_;
     std::optional<QString> nothingFound_;  // the text of the search that found nothing, once it did
+    std::optional<QString> failed_;        // why the search's requests failed, once they did
 };

@@ -5,6 +5,7 @@
 #include "app/runs/WindowRun.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/SaveFileDialog.h"
+#include "app/windows/SavedFileNote.h"
 #include "app/windows/SubtitleWindow.h"
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/SiteConfig.h"
@@ -61,8 +62,10 @@ void SubtitleDownloadRun::ended()
     case Step::Archive: archiveEnded(); break;
     case Step::Write:
         finish();
-        if (!written_)
-            ShowNotice(kNoticeSaveFailed, true);
+        if (written_)
+            window_->savedFileNote()->showSaved(path_);
+        else
+            ShowNotice(kNoticeSaveFailed, true, reason_);
         break;
     }
 }
@@ -88,8 +91,10 @@ void SubtitleDownloadRun::pageEnded()
         if (LoaderCancelled())
             return;
         run.post([this, archive = std::move(fetched.archive),
+                  gone = fetched.failure.kind == LoadFailure::Kind::SubtitleGone,
                   reason = ToQString(DescribeLoadFailure(fetched.failure))]() mutable {
             archive_ = std::move(archive);
+            gone_ = gone;
             reason_ = reason;
         });
     });
@@ -99,7 +104,10 @@ void SubtitleDownloadRun::archiveEnded()
 {
     if (archive_.empty()) {
         finish();
-        ShowNotice(kNoticeSubtitleFailed, true, reason_);
+        if (gone_)
+            ShowNotice(kNoticeSubtitleGone, true);
+        else
+            ShowNotice(kNoticeSubtitleFailed, true, reason_);
         return;
     }
     // The archive's type is known only now: the chosen name gets its real
@@ -121,10 +129,15 @@ void SubtitleDownloadRun::archiveEnded()
     }
     step_ = Step::Write;
     written_ = false;
+    path_ = target;
     run_->start(
         [this, file = QFile::encodeName(target).toStdString(), archive = std::move(archive_)](const RunContext& run) {
-            const bool written = SaveFileWhole(file, archive);
-            run.post([this, written] { written_ = written; });
+            std::string whyNot;
+            const bool written = SaveFileWhole(file, archive, &whyNot);
+            run.post([this, written, whyNot = QString::fromLocal8Bit(whyNot)] {
+                written_ = written;
+                reason_ = whyNot;
+            });
         });
     archive_.clear();
 }

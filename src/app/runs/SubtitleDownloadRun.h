@@ -11,13 +11,15 @@
 //  2. the window's file dialog (SubtitleWindow::askArchiveFile) proposes the
 //     row's title as a safe file name (ProposedSubtitleFileName) in the
 //     desktop folder (SaveFolder); cancelled: nothing is fetched;
-//  3. the archive: an answer that is not an archive gives notice 9 with the
-//     reason;
+//  3. the archive: one the site no longer has (HTTP 404, 410) gives notice 11
+//     "字幕文件已不存在"; any other failure, or an answer that is not an
+//     archive, gives notice 9 with the reason;
 //  4. the name confirmed gets the extension of the archive's real type (RAR,
 //     ZIP or 7z by its first bytes); when that changes the name and the new
 //     name is taken, the dialog asks again (cancelled: nothing is written);
 //  5. the file, written completely or not at all: a failed write gives
-//     notice 8.
+//     notice 8 with the system's reason; a saved one, the window's message
+//     of where it went (SavedFileNote).
 // Every failure leaves every file as it was. Closing the window ends the
 // download at once, without a notice and without writing.
 #pragma once
@@ -56,9 +58,10 @@ private:
     Step step_ = Step::Idle;
     Text host_;
     QString proposedName_;
-    QString path_;    // where the user said the archive goes
-    Text tail_;       // the page's download link; empty when it failed
-    Bytes archive_;   // the archive; empty when it failed
-    QString reason_;  // why the page or the archive failed
+    QString path_;       // where the user said the archive goes
+    Text tail_;          // the page's download link; empty when it failed
+    Bytes archive_;      // the archive; empty when it failed
+    QString reason_;     // why the page, the archive or the write failed
+    bool gone_ = false;  // the site no longer has the archive
     bool written_ = false;
 };

@@ -10,6 +10,7 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/SaveFileDialog.h"
+#include "app/windows/SavedFileNote.h"
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
@@ -54,6 +55,11 @@ void TorrentDownloadRun::start()
         ShowNotice(kNoticeSelectTorrent, true);
         return;
     }
+    if (const std::optional<TorrentRow> chosen = window_->selectedTorrent();
+        chosen && !IsTorrentRow(chosen->id, chosen->uhash)) {
+        ShowNotice(kNoticeNotATorrent, true);
+        return;
+    }
 
     const QPointer<TorrentDownloadRun> self(this);
     const QString path = window_->askTorrentFile(ProposedTorrentFileName(SelectedFilmTitle()), SaveFolder());
@@ -63,6 +69,10 @@ void TorrentDownloadRun::start()
     if (!torrent) {
         // The list was refilled while the dialog was open.
         ShowNotice(kNoticeSelectTorrent, true);
+        return;
+    }
+    if (!IsTorrentRow(torrent->id, torrent->uhash)) {
+        ShowNotice(kNoticeNotATorrent, true);
         return;
     }
 
@@ -81,8 +91,12 @@ void TorrentDownloadRun::start()
             });
             return;
         }
-        const bool saved = SaveFileWhole(file, fetched.torrent);
-        run.post([this, saved] { outcome_ = saved ? Outcome::Saved : Outcome::SaveFailed; });
+        std::string whyNot;
+        const bool saved = SaveFileWhole(file, fetched.torrent, &whyNot);
+        run.post([this, saved, whyNot = QString::fromLocal8Bit(whyNot)] {
+            outcome_ = saved ? Outcome::Saved : Outcome::SaveFailed;
+            reason_ = whyNot;
+        });
     });
 }
 
@@ -91,11 +105,20 @@ void TorrentDownloadRun::ended()
     switch (std::exchange(outcome_, Outcome::None)) {
     case Outcome::None: break;
     case Outcome::DownloadFailed: ShowNotice(kNoticeDownloadFailed, true, reason_); break;
-    case Outcome::SaveFailed: ShowNotice(kNoticeSaveFailed, true); break;
-    case Outcome::Saved:
-        if (DownloadAndOpenIsOn())
-            Velmora::get().openFile(path_);
+    case Outcome::SaveFailed: ShowNotice(kNoticeSaveFailed, true, reason_); break;
+    case Outcome::Saved: {
+        SavedFileNote* note = window_->savedFileNote();
+        note->showSaved(path_);
+        if (!DownloadAndOpenIsOn())
+            break;
+        // Told in the message when no program takes torrent files.
+        const QPointer<SavedFileNote> guarded(note);
+        Velmora::get().openFile(path_, [guarded, path = path_](bool opened) {
+            if (guarded && !opened)
+                guarded->showSaved(path, QStringLiteral("没有能打开BT文件的程序"));
+        });
         break;
+    }
     }
 }
 

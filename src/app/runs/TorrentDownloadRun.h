@@ -7,6 +7,8 @@
 //  - while a download runs: does nothing (one download at a time);
 //  - an empty torrent list: returns silently;
 //  - rows but none selected: notice 6 (modal), nothing else;
+//  - a row that names no torrent (no id and uhash, IsTorrentRow): notice 10
+//    "这一行不是种子文件" (modal), no dialog and no request;
 //  - the dialog proposes the film title selected on MainWindow's current page
 //    at that moment as a safe file name ending in ".torrent" (FileNameOfTitle),
 //    in the user's desktop folder (SaveFolder); the name the user confirms
@@ -19,8 +21,10 @@
 //    never touched the chosen file: notice 7 (modal) with the reason;
 //  - the file is written completely or not at all, an existing file replaced
 //    only by a complete new one; a file that could not be written: notice 8
-//    (modal), nothing opened;
-//  - else the saved file is opened when the setting says so.
+//    (modal) with the system's reason, nothing opened;
+//  - else the window's message says where the file went (SavedFileNote) and
+//    the saved file is opened when the setting says so; when no program
+//    takes it, the message says so.
 // Closing the window cancels the running download's request; no notice follows.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "app/startup/Program.h"
 
+#include "app/startup/QtTranslations.h"
+
 #include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PlainMessage.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
@@ -88,6 +91,7 @@ int RunProgram(int argc, char** argv)
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId)));
+    InstallQtTranslations(QLocale::system());
     Velmora velmora;
 
     DemoSite demo;

@@ -1,5 +1,7 @@
 #include "app/startup/Velmora.h"
 
+#include "app/startup/DesktopOpen.h"
+
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/SubtitleWindow.h"
@@ -55,10 +57,13 @@ void Velmora::setSubtitleWindow(SubtitleWindow* window)
     subtitle_ = window;
 }
 
-void Velmora::openFile(const QString& path) const
+void Velmora::openFile(const QString& path, std::function<void(bool opened)> done) const
 {
-    if (fileOpener_)
-        fileOpener_(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!fileOpener_) {
+        OpenWithDesktop(path, std::move(done));
+        return;
+    }
+    fileOpener_(path);
+    if (done)
+        done(testOpenerOpens_);
 }

@@ -63,10 +63,17 @@ public:
     // default), every window opens as its layout says.
     bool remembersPlaces() const { return remembersPlaces_; }
     void setRemembersPlaces(bool on) { remembersPlaces_ = on; }
-    // Opens a saved file with the desktop's default handler for it.
-    void openFile(const QString& path) const;
-    // Tests: replaces what openFile does; an empty function restores it.
-    void setFileOpenerForTests(std::function<void(const QString&)> opener) { fileOpener_ = std::move(opener); }
+    // Opens a saved file (or a folder) with the desktop's default handler
+    // for it (DesktopOpen.h); `done`, when given, learns later whether a
+    // program took it.
+    void openFile(const QString& path, std::function<void(bool opened)> done = {}) const;
+    // Tests: replaces what openFile does, which then reports `opens` to its
+    // caller; an empty function restores it.
+    void setFileOpenerForTests(std::function<void(const QString&)> opener, bool opens = true)
+    {
+        fileOpener_ = std::move(opener);
+        testOpenerOpens_ = opens;
+    }
 
 private:
     WorkerPool workers_;  // first: destroyed last, after everything a worker's steps could reach
@@ -77,6 +84,7 @@ private:
     QString posterCacheFolder_;
     bool remembersPlaces_ = false;
     std::function<void(const QString&)> fileOpener_;
+    bool testOpenerOpens_ = true;
     std::atomic<uint64_t> titleScanSteps_{0};
 
     static Velmora* current_;

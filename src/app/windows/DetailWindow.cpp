@@ -16,11 +16,13 @@
 #include "app/windows/PlainMessage.h"
 #include "app/windows/ReviewWindow.h"
 #include "app/windows/SaveFileDialog.h"
+#include "app/windows/SavedFileNote.h"
 #include "app/windows/SubtitleWindow.h"
 #include "app/windows/TitleStrip.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -128,8 +130,12 @@ void DetailWindow::buildLayout()
     RememberListSort(torrents_, QStringLiteral("torrents"));
     torrentMenu_ = new QMenu(QStringLiteral("菜单"), this);
     torrentMenu_->setObjectName(QStringLiteral("菜单_下载列表"));
-    torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, &DetailWindow::copyMagnetLink)
-        ->setObjectName(QStringLiteral("复制磁力链接"));
+    magnetAction_ = torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, &DetailWindow::copyMagnetLink);
+    magnetAction_->setObjectName(QStringLiteral("复制磁力链接"));
+
+    // Over the bottom of the list, once a torrent was saved.
+    savedNote_ = new SavedFileNote(this);
+    savedNote_->setGeometry(8, 577, 544, 28);
 
     download_ = NewButton("超级按钮_下载", "下载BT", {8, 616, 72, 26}, this);
     subtitles_ = NewButton("超级按钮_下载字幕", "下载字幕", {104, 616, 72, 26}, this);
@@ -203,14 +209,36 @@ bool DetailWindow::magnetLinkRunning() const
     return magnetRun_->running();
 }
 
+void DetailWindow::showLoading()
+{
+    torrents_->deleteAllRows();
+    torrents_->setEmptyText(QStringLiteral("正在载入…"));
+    poster_->clear();
+    setTorrentCommandsEnabled(false);
+}
+
+void DetailWindow::setTorrentCommandsEnabled(bool enabled)
+{
+    download_->setEnabled(enabled);
+    magnetAction_->setEnabled(enabled);
+}
+
+bool DetailWindow::torrentCommandsEnabled() const
+{
+    return download_->isEnabled();
+}
+
 void DetailWindow::downloadTorrent()
 {
-    downloadRun_->start();
+    // The double click and Enter obey the button: no rows of a film still loading.
+    if (torrentCommandsEnabled())
+        downloadRun_->start();
 }
 
 void DetailWindow::copyMagnetLink()
 {
-    magnetRun_->start();
+    if (torrentCommandsEnabled())
+        magnetRun_->start();
 }
 
 void DetailWindow::setPoster(const QByteArray& bytes)
@@ -277,9 +305,11 @@ DetailWindow* LoadDetailWindow()
 
 bool RegionHasSubtitles(const Text& region)
 {
-    for (const char* name : {"美国", "德国", "意大利", "印度", "法国"}) {
+    if (region.empty())
+        return false;
+    for (const char* name : {"中国大陆", "中国香港", "中国台湾", "中国", "大陆", "香港", "台湾"}) {
         if (region == Gbk(name))
-            return true;
+            return false;
     }
-    return false;
+    return true;
 }

@@ -24,7 +24,9 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QAction;
 class ReportList;
+class SavedFileNote;
 class TorrentDownloadRun;
 
 // What the film detail run leaves with the window for its later commands:
@@ -52,7 +54,10 @@ public:
 
     // Loads the detail page `filmUrl` (empty when no film is selected) into
     // the window on a worker (FilmDetailRun.h); a newer film supersedes one
-    // still loading.
+    // still loading. Nothing of the previous film stays downloadable: the
+    // torrent list and the poster are emptied at once, the list reads
+    // "正在载入…", and the download and magnet commands are off until the new
+    // film's rows are in (or its load failed).
     void loadFilm(const Text& filmUrl);
     // loadFilm for the film selected on MainWindow's current page now (its
     // detail URL, column 3).
@@ -64,6 +69,16 @@ public:
 
     const LoadedFilm& loadedFilm() const { return loadedFilm_; }
     void setLoadedFilm(const LoadedFilm& film) { loadedFilm_ = film; }
+
+    // Empties the torrent list and the poster, shows "正在载入…" in the list and
+    // turns the torrent commands off: a film starts loading.
+    void showLoading();
+    // The download ("下载BT", double click, Enter) and magnet commands on or off.
+    void setTorrentCommandsEnabled(bool enabled);
+    bool torrentCommandsEnabled() const;
+
+    // The message under the torrent list once a torrent was saved.
+    SavedFileNote* savedFileNote() const { return savedNote_; }
 
     // True while a torrent download or a magnet link's request is under way.
     bool torrentDownloadRunning() const;
@@ -99,8 +114,8 @@ public slots:
     void downloadTorrent();
     // "复制磁力链接" of the torrent list's popup menu (MagnetRun.h).
     void copyMagnetLink();
-    // "下载字幕": the subtitle window for a film of the five subtitle regions
-    // (the loaded film's region), notice 2 otherwise (an empty region too).
+    // "下载字幕": the subtitle window for a foreign film (RegionHasSubtitles of
+    // the loaded film's region), notice 2 otherwise (an empty region too).
     void subtitleCheck();
     // "豆瓣评论": the review window for the loaded film.
     void openReviews();
@@ -121,6 +136,8 @@ private:
     QPushButton* reviews_ = nullptr;
     QCheckBox* openBox_ = nullptr;
     QMenu* torrentMenu_ = nullptr;
+    QAction* magnetAction_ = nullptr;
+    SavedFileNote* savedNote_ = nullptr;
     FilmDetailRun* detailRun_ = nullptr;
     TorrentDownloadRun* downloadRun_ = nullptr;
     MagnetRun* magnetRun_ = nullptr;
@@ -131,6 +148,7 @@ private:
 // creation steps; returns it.
 DetailWindow* LoadDetailWindow();
 
-// True when `region` is exactly one of "美国", "德国", "意大利", "印度", "法国"
-// (GBK): the films that get subtitles.
+// True for a film that gets the subtitle search: every region (GBK) but the
+// Chinese-language ones — "中国大陆", "中国香港", "中国台湾", "中国", "大陆",
+// "香港", "台湾" — and but an empty one (the page names no region).
 bool RegionHasSubtitles(const Text& region);

@@ -34,6 +34,9 @@ const Notice* NoticeFor(int kind)
         {"BT文件下载失败，请稍后重试", Anchor::Main, 200, 300},
         {"文件无法保存，请换个位置", Anchor::Main, 200, 300},
         {"字幕下载失败，请稍后重试", Anchor::Subtitle, 500, 60},
+        {"这一行不是种子文件", Anchor::Main, 200, 300},
+        {"字幕文件已不存在", Anchor::Subtitle, 500, 60},
+        {"搜索失败", Anchor::Main, 280, 100},
     };
     if (kind < 1 || kind > static_cast<int>(std::size(notices)))
         return nullptr;

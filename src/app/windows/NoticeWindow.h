@@ -25,6 +25,9 @@ enum NoticeKinds : int {
     kNoticeDownloadFailed = 7,    // "BT文件下载失败，请稍后重试"
     kNoticeSaveFailed = 8,        // "文件无法保存，请换个位置"
     kNoticeSubtitleFailed = 9,    // "字幕下载失败，请稍后重试" (placed like kinds 3 and 4)
+    kNoticeNotATorrent = 10,      // "这一行不是种子文件" (placed like kind 6)
+    kNoticeSubtitleGone = 11,     // "字幕文件已不存在" (placed like kinds 3 and 4)
+    kNoticeSearchFailed = 12,     // "搜索失败", with the reason (placed like kind 5)
 };
 
 class NoticeWindow : public QDialog {

@@ -1,5 +1,7 @@
 #include "app/windows/SaveFileDialog.h"
 
+#include "app/startup/SettingsFile.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -71,7 +73,11 @@ QString AskFileToSave(QWidget* parent, const SaveFileQuestion& question)
         return {};
     const QStringList chosen = dialog->selectedFiles();
     delete dialog.data();
-    return confirmed && !chosen.isEmpty() ? chosen.first() : QString();
+    if (!confirmed || chosen.isEmpty())
+        return {};
+    // The next dialog opens here; a setting that cannot be written is no reason to fail the save.
+    WriteLastSaveFolder(QFileInfo(chosen.first()).absolutePath());
+    return chosen.first();
 }
 
 QString PathWithSuffix(const QString& path, const QString& suffix, const QStringList& replaced)
@@ -87,6 +93,9 @@ QString PathWithSuffix(const QString& path, const QString& suffix, const QString
 
 QString SaveFolder()
 {
+    const QString last = ReadLastSaveFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
     const QString home = QDir(QDir::homePath()).canonicalPath();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QDir desktopDir(desktop);

@@ -23,7 +23,8 @@ struct SaveFileQuestion {
 // in "." + one of the question's suffixes, in any letter case: the dialog adds
 // the default suffix to any other name ("The.Matrix" becomes
 // "The.Matrix.torrent") before it asks whether an existing file may be
-// replaced, so the file replaced is the one the user was asked about.
+// replaced, so the file replaced is the one the user was asked about. A
+// confirmed dialog keeps its folder as the last one used (SaveFolder).
 QString AskFileToSave(QWidget* parent, const SaveFileQuestion& question);
 
 // `path` when its name ends in "." + `suffix` (in any letter case); else the
@@ -31,7 +32,9 @@ QString AskFileToSave(QWidget* parent, const SaveFileQuestion& question);
 // ("a.rar", "zip", {"rar"}) gives "a.zip", ("a.b", "zip") "a.b.zip".
 QString PathWithSuffix(const QString& path, const QString& suffix, const QStringList& replaced = {});
 
-// The folder the save dialogs open in: the user's desktop folder; without one
+// The folder the save dialogs open in: the folder the user last confirmed a
+// save dialog in (kept in config.ini, AskFileToSave writes it) while it
+// exists; else the user's desktop folder; without one
 // (or with a desktop that is the home folder itself), the download folder,
 // made when missing. Never the home folder itself, which holds the user's
 // settings.

@@ -1,5 +1,7 @@
 #include "app/windows/SubtitleWindow.h"
 
+#include "app/windows/SavedFileNote.h"
+
 #include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/SubtitleDownloadRun.h"
@@ -80,6 +82,10 @@ void SubtitleWindow::buildLayout()
     hint_->setStyleSheet(QStringLiteral("color: #666666;"));
 
     download_ = NewButton("超级按钮_下载字幕", "下载选中", {528, 208, 72, 26}, this);
+
+    // Left of the hint, once an archive was saved.
+    savedNote_ = new SavedFileNote(this);
+    savedNote_->setGeometry(8, 207, 340, 28);
     close_ = NewButton("超级按钮_关闭", "关闭", {632, 208, 72, 26}, this);
     for (QWidget* below : std::initializer_list<QWidget*>{hint_, download_, close_})
         anchors->add(below, kMoveRight | kMoveDown);

@@ -28,6 +28,7 @@
 class QLabel;
 class QPushButton;
 class ReportList;
+class SavedFileNote;
 class SubtitleDownloadRun;
 class SubtitleSearchRun;
 struct ListColumn;
@@ -62,6 +63,8 @@ public:
     // gave them; none when no row is selected.
     std::optional<SubtitleRow> selectedSubtitle() const;
     QPushButton* downloadButton() const { return download_; }  // 超级按钮_下载字幕
+    // The message at the window's foot once an archive was saved.
+    SavedFileNote* savedFileNote() const { return savedNote_; }
     bool downloading() const;
 
     // Asks in the window's file dialog, modally, where an archive goes,
@@ -84,6 +87,7 @@ private:
     ReportList* list_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* download_ = nullptr;
+    SavedFileNote* savedNote_ = nullptr;
     QPushButton* close_ = nullptr;
     SubtitleSearchRun* searchRun_ = nullptr;
     SubtitleDownloadRun* downloadRun_ = nullptr;

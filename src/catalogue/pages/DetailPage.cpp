@@ -8,7 +8,8 @@
 namespace {
 
 // The page's field names are followed by an ASCII ":"; the labels of the
-// detail text use the full-width "：".
+// detail text use the full-width "：". The alias line takes the first two
+// alias links of its line, the second one optional.
 struct DetailPatterns {
     Text torrentLink;
     Text poster;
@@ -30,20 +31,34 @@ struct DetailPatterns {
     Text castLabel;
 };
 
+constexpr int kCastNames = 7;
+
+// ">主演:" and one to seven cast links on one line: each further name is
+// optional, so a short cast still matches and its names fill the first groups.
+Text CastPattern()
+{
+    const std::string first = R"re(>主演:<a title="(.*?)")re";
+    const std::string further = R"re((?: target="_blank" href=.*?<a title="(.*?)")re";
+    std::string pattern = first;
+    for (int g = 2; g <= kCastNames; ++g)
+        pattern += further;
+    for (int g = 2; g <= kCastNames; ++g)
+        pattern += ")?";
+    return Utf8ToGbk(pattern);
+}
+
 const DetailPatterns& Patterns()
 {
     static const DetailPatterns patterns{
         R"re( href="(.*?)" title="(.*?)" target="_blank">)re",
         R"re(src=(.*?\.jpg)")re",
-        Utf8ToGbk(
-            R"re(又名:<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)" target="_blank" href="/category.php?.*?<a title="(.*?)")re"),
+        Utf8ToGbk(R"re(又名:<a title="(.*?)"(?: target="_blank" href="/category.php?.*?<a title="(.*?)")?)re"),
         Utf8ToGbk(R"re(标签:<a title="(.*?)".*?target)re"),
         Utf8ToGbk(R"re(地区:<a title="(.*?)".*?target)re"),
         Utf8ToGbk(R"re(年份:<a title="(\d+)".*?target)re"),
         Utf8ToGbk(R"re(导演:<a title="(.*?)".*?target)re"),
         Utf8ToGbk(R"re(编剧:<a title="(.*?)" target)re"),
-        Utf8ToGbk(
-            R"re(>主演:<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)" target="_blank" href=.*?<a title="(.*?)")re"),
+        CastPattern(),
         R"re(id=(\d+)&uhash=(.*))re",
 
         Utf8ToGbk("又名： "),
@@ -56,8 +71,6 @@ const DetailPatterns& Patterns()
     };
     return patterns;
 }
-
-constexpr int kCastNames = 7;
 
 // Group 1 of match 1 of `pattern` over `page`.
 Text FirstField(const Text& pattern, const Text& page)

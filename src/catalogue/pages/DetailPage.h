@@ -27,9 +27,11 @@ struct FilmDetail {
 };
 
 // Fields the page lacks read as empty: their lines show the label and the
-// separating spaces only. The alias line needs four alias links after "又名:"
-// and the cast line seven names after "主演:", each on one line; the cast line
-// shows the first seven names. An empty page gives every field empty.
+// separating spaces only. The alias line shows the first two alias links after
+// "又名:" and the cast line the first seven names after "主演:", as many as the
+// line has (one alias, five names), each line read on its own; the slots of
+// missing names stay empty between their separators. An empty page gives every
+// field empty.
 FilmDetail ParseDetailPage(const Text& page);
 
 // SiteBaseUrl(host) + "/download1.php"

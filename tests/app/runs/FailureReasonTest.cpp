@@ -129,7 +129,11 @@ TEST_F(FailureReasonTest, AFailedDetailPageSaysWhyInTheTorrentList)
     hot->appendRows({{"1", "F", "", "http://127.0.0.1:1/subject/9.html"}});
     hot->selectRow(0);
     DetailWindow* detail = LoadDetailWindow();
-    ASSERT_TRUE(WaitUntil([&] { return !detail->torrentList()->emptyText().isEmpty(); }));
+    // "正在载入…" while the page is asked for, then the reason.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QString text = detail->torrentList()->emptyText();
+        return !text.isEmpty() && text != QStringLiteral("正在载入…");
+    }));
     EXPECT_TRUE(detail->torrentList()->emptyText().contains(QStringLiteral("连接被拒绝")));
     detail->close();
 }
@@ -170,6 +174,45 @@ TEST(NothingFoundNotice, NamesTheSearchThatFoundNothingAndNeverASupersededOne)
     PumpEvents(100);  // anything the older search could still have queued
     EXPECT_EQ(second.text, QStringLiteral("找不到与<newer>相关的内容"));
     EXPECT_EQ(answers.unexpected(), 0);
+}
+
+// A search whose requests failed says why, in a notice and in the list; the
+// nothing-found notice is for a site that answered without results.
+TEST(SearchFailedNotice, NamesTheReasonInsteadOfNothingFound)
+{
+    struct Case {
+        const char* name;
+        std::string host;
+        const char* reason;
+    };
+    LoopbackServer server;
+    server.server().Get("/s.php", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 503;
+        res.set_content("<p>维护中</p>", "text/html; charset=utf-8");
+    });
+    server.start();
+    const Case cases[] = {
+        {"site down", "127.0.0.1:1", "无法连接 127.0.0.1:1：连接被拒绝"},
+        {"http 503", server.host(), "HTTP 503"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSiteHosts({c.host, c.host, c.host});
+        MainWindow window;
+        window.show();
+        NoticeSeen notice;
+        ModalAnswers answers;
+        answers.then(AnswerNotice(&notice));
+        window.searchBox()->setText(QStringLiteral("星际"));
+        window.search();
+        ASSERT_TRUE(WaitUntil([&] { return !notice.text.isEmpty(); }));
+        EXPECT_EQ(notice.text, QStringLiteral("搜索失败"));
+        EXPECT_TRUE(notice.reason.contains(QString::fromUtf8(c.reason))) << notice.reason.toStdString();
+        EXPECT_TRUE(notice.modal);
+        EXPECT_EQ(window.filmList(2)->emptyText(), notice.reason);
+        EXPECT_TRUE(WaitForWorkers());
+        EXPECT_EQ(answers.unexpected(), 0);
+    }
 }
 
 }  // namespace

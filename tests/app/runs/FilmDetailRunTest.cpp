@@ -14,11 +14,14 @@
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
+#include "support/ModalAnswers.h"
 #include "support/WorkerWait.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -207,14 +210,14 @@ TEST_F(FilmDetailLoaderTest, AFullPageFillsEveryPartOfTheWindow)
     EXPECT_TRUE(posterAsked);
 }
 
-TEST_F(FilmDetailLoaderTest, MissingFieldsShowTheirLabelsAloneAndClearTheLoadedFilm)
+TEST_F(FilmDetailLoaderTest, ShortFieldsShowWhatTheyHaveMissingOnesTheirLabelsAndTheLoadedFilmClears)
 {
     servePage("1", Html(FullFilm(), server.host()));
     FilmPage sparse;
-    sparse.aliases = {"甲", "乙", "丙"};  // four are needed
+    sparse.aliases = {"甲", "乙", "丙"};  // the first two show
     sparse.tag = "喜剧";
     sparse.year = "2020";
-    sparse.cast = {"一", "二", "三", "四", "五", "六"};  // seven are needed
+    sparse.cast = {"一", "二", "三", "四", "五", "六"};  // all six show
     sparse.poster = "/poster/bad.jpg";
     servePage("2", Html(sparse, server.host()));
 
@@ -226,9 +229,15 @@ TEST_F(FilmDetailLoaderTest, MissingFieldsShowTheirLabelsAloneAndClearTheLoadedF
 
     selectFilm("2");
     ASSERT_EQ(openAndWait(), w);  // reloaded in the same window
-    EXPECT_EQ(w->titleLine()->text(), QStringLiteral("又名：   "));
+    EXPECT_EQ(w->titleLine()->text(), QStringLiteral("又名： 甲  乙"));
     const QStringList expected = {
-        "又名：   ", "标签：  喜剧", "地区：  ", "年份：  2020", "导演：  ", "编剧：  ", "主演：              ",
+        "又名： 甲  乙",
+        "标签：  喜剧",
+        "地区：  ",
+        "年份：  2020",
+        "导演：  ",
+        "编剧：  ",
+        "主演：  一  二  三  四  五  六  ",
     };
     EXPECT_EQ(Lines(w), expected);
     EXPECT_TRUE(w->poster()->pixmap().isNull());  // bytes that are no picture
@@ -277,6 +286,68 @@ TEST_F(FilmDetailLoaderTest, ANewerFilmSupersedesARunStillLoading)
     EXPECT_EQ(ListRows(w->torrentList(), {kTorrentTitle, kTorrentId}), (Rows{{"星河.mkv", "99"}}));
     EXPECT_EQ(w->loadedFilm().region, Gbk("美国"));
     EXPECT_EQ(w->loadedFilm().firstTorrentLink, "/download.php?id=99&uhash=ffff");
+}
+
+// While a film loads, nothing of the film before it can be downloaded: the
+// list and poster are empty at once, the list says it is loading, and the
+// download and magnet commands wait for the new rows.
+TEST_F(FilmDetailLoaderTest, AFilmStartingToLoadLeavesNothingOfThePreviousOneToDownload)
+{
+    FilmPage other = FullFilm();
+    other.links = {{"/download.php?id=99&uhash=ffff", "星河.mkv"}};
+    servePage("1", Html(FullFilm(), server.host()));
+    servePage("3", Html(other, server.host()));
+    selectFilm("1");
+    DetailWindow* w = openAndWait();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->torrentList()->rowCount(), 3);
+    ASSERT_FALSE(w->poster()->pixmap().isNull());
+    auto* download = w->findChild<QPushButton*>(QStringLiteral("超级按钮_下载"));
+    auto* magnet = w->torrentMenu()->findChild<QAction*>(QStringLiteral("复制磁力链接"));
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(magnet->isEnabled());
+
+    slowFilm = 3;
+    selectFilm("3");
+    OpenFilm();
+    PumpEvents(100);  // film 3's page is on its way
+    EXPECT_EQ(w->torrentList()->rowCount(), 0);
+    EXPECT_EQ(w->torrentList()->emptyText(), QStringLiteral("正在载入…"));
+    EXPECT_TRUE(w->poster()->pixmap().isNull());
+    EXPECT_FALSE(download->isEnabled());
+    EXPECT_FALSE(magnet->isEnabled());
+    // A double click or Enter starts nothing either: no dialog, no request.
+    {
+        ModalAnswers answers;
+        w->downloadTorrent();
+        w->copyMagnetLink();
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_FALSE(w->torrentDownloadRunning());
+        EXPECT_FALSE(w->magnetLinkRunning());
+    }
+
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(ListRows(w->torrentList(), {kTorrentTitle, kTorrentId}), (Rows{{"星河.mkv", "99"}}));
+    EXPECT_EQ(w->torrentList()->emptyText(), QString());
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(magnet->isEnabled());
+}
+
+// A film whose page cannot be had leaves the commands on over an empty list
+// that says why (they do nothing there).
+TEST_F(FilmDetailLoaderTest, AFailedLoadReplacesTheLoadingTextWithItsReason)
+{
+    servePage("1", Html(FullFilm(), server.host()));
+    selectFilm("1");
+    DetailWindow* w = openAndWait();
+    ASSERT_NE(w, nullptr);
+    w->loadFilm("http://127.0.0.1:1/subject/5.html");
+    EXPECT_EQ(w->torrentList()->emptyText(), QStringLiteral("正在载入…"));
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(w->torrentList()->rowCount(), 0);
+    EXPECT_EQ(w->torrentList()->emptyText(), QStringLiteral("无法连接 127.0.0.1:1：连接被拒绝"));
+    EXPECT_TRUE(w->torrentCommandsEnabled());
 }
 
 TEST_F(FilmDetailLoaderTest, ClosingTheWindowEndsItsRunWithoutEffect)

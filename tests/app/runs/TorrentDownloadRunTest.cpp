@@ -9,6 +9,7 @@
 #include "app/startup/Velmora.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/SavedFileNote.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,6 +70,7 @@ protected:
         ReportList* list = window->torrentList();
         addTorrent("雾港来信.720p.mkv", "7", "1b20&ref=home");
         addTorrent("更多资源", "", "");
+        addTorrent("下架的种子", "8", "dead");
         list->selectRow(0);
     }
     void TearDown() override
@@ -352,17 +355,93 @@ TEST_F(TorrentDownloadTest, AFailedRequestLeavesAnExistingFileAsItWasAndSaysSo)
 TEST_F(TorrentDownloadTest, AnAnswerThatIsNoTorrentCreatesNoFile)
 {
     setSetting("1");
-    window->torrentList()->selectRow(1);  // a link without id and uhash
+    window->torrentList()->selectRow(2);  // a torrent the site answers with an error page
     const QString target = onDesktop("none.torrent");
     NoticeSeen notice;
     ModalAnswers answers;
     answers.then(AnswerFileDialog(nullptr, target)).then(AnswerNotice(&notice));
     pressDownload();
-    EXPECT_EQ(postedBodies(), (std::vector<std::string>{"action=download&id=&uhash=&imageField.x=81&imageField.y=26"}));
+    EXPECT_EQ(postedBodies(),
+              (std::vector<std::string>{"action=download&id=8&uhash=dead&imageField.x=81&imageField.y=26"}));
     EXPECT_EQ(notice.text, QStringLiteral("BT文件下载失败，请稍后重试"));
     EXPECT_EQ(notice.reason, QString::fromStdString(server.host()) + QStringLiteral(" 返回的不是所要的文件"));
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A link of the page that is not a torrent (no id and uhash) is never posted:
+// the user is told so, for the download and the magnet link alike.
+TEST_F(TorrentDownloadTest, ARowThatIsNoTorrentSendsNothingAndSaysSo)
+{
+    window->torrentList()->selectRow(1);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"download",
+         [&] {
+             pressDownload();
+         }},
+        {"magnet",
+         [&] {
+             window->copyMagnetLink();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoticeSeen notice;
+        ModalAnswers answers;
+        answers.then(AnswerNotice(&notice));  // no dialog before it
+        c.act();
+        EXPECT_TRUE(WaitForWorkers());
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_EQ(notice.text, QStringLiteral("这一行不是种子文件"));
+        EXPECT_EQ(notice.reason, QString());
+        EXPECT_TRUE(notice.modal);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A saved torrent says where it went, with a button that opens its folder;
+// "下载并打开" without a program for torrents says so; the next dialog opens
+// in the folder used last, which config.ini keeps.
+TEST_F(TorrentDownloadTest, ASavedTorrentSaysWhereItWentAndTheNextDialogOpensThere)
+{
+    setSetting("1");
+    Velmora::get().setFileOpenerForTests([this](const QString& path) { opened << path; }, false);
+    QTemporaryDir elsewhere;
+    const QString folder = elsewhere.filePath(QStringLiteral("种子, 新目录 %20"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/film.torrent");
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, target));
+    SavedFileNote* note = window->savedFileNote();
+    EXPECT_FALSE(note->isVisible());
+    pressDownload();
+    PumpEvents(50);
+    EXPECT_EQ(FileBytes(target).toStdString(), kTorrent);
+    EXPECT_EQ(opened, QStringList{target});
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("已保存：") + target + QStringLiteral("。没有能打开BT文件的程序"));
+
+    opened.clear();
+    QTest::mouseClick(note->openFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{folder});
+
+    DialogOffer offer;
+    answers.then(AnswerFileDialog(&offer, {}));
+    pressDownload();
+    ASSERT_TRUE(offer.seen);
+    EXPECT_EQ(offer.folder, folder);
+    // Once that folder is gone, the desktop again.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    DialogOffer after;
+    answers.then(AnswerFileDialog(&after, {}));
+    pressDownload();
+    ASSERT_TRUE(after.seen);
+    EXPECT_EQ(after.folder, desktop());
 }
 
 TEST_F(TorrentDownloadTest, AFileThatCannotBeWrittenChangesNothingAndSaysSo)
@@ -378,7 +457,7 @@ TEST_F(TorrentDownloadTest, AFileThatCannotBeWrittenChangesNothingAndSaysSo)
     pressDownload();
     EXPECT_EQ(postedBodies().size(), 1u);
     EXPECT_EQ(notice.text, QStringLiteral("文件无法保存，请换个位置"));
-    EXPECT_EQ(notice.reason, QString());
+    EXPECT_EQ(notice.reason, QStringLiteral("Not a directory"));  // the system's reason
     EXPECT_TRUE(notice.modal);
     EXPECT_EQ(FileBytes(notAFolder), QByteArray("x"));
     EXPECT_TRUE(opened.isEmpty());

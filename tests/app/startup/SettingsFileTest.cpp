@@ -57,6 +57,22 @@ protected:
     QString path;
 };
 
+// The save dialogs' last folder reads back as written, whatever a path holds,
+// beside the user's other settings.
+TEST_F(SettingsFileTest, TheLastSaveFolderReadsBackAsWrittenAndKeepsTheRest)
+{
+    WriteBytes(path, "; mine\r\n[xiazaidakai]\r\nxiazaidakai=1\r\n");
+    EXPECT_EQ(ReadLastSaveFolder(), QString());
+    for (const QString& folder :
+         {QStringLiteral("/home/u/桌面"), QStringLiteral("/tmp/a,b;c=\"d\" \\e %20 #f"), QStringLiteral("/")}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(WriteLastSaveFolder(folder));
+        EXPECT_EQ(ReadLastSaveFolder(), folder);
+        EXPECT_TRUE(DownloadAndOpenIsOn());
+    }
+    EXPECT_EQ(ReadBytes(path).rfind("; mine\r\n[xiazaidakai]\r\nxiazaidakai=1\r\n", 0), 0u);
+}
+
 TEST_F(SettingsFileTest, WritingChangesOnlyTheLineTheReaderReads)
 {
     struct Case {

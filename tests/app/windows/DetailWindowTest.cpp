@@ -271,15 +271,17 @@ TEST_F(DetailWindowTest, AClickThatCannotBeSavedSaysSoAndTheBoxShowsTheFile)
     message->close();
 }
 
-TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
+TEST_F(DetailWindowTest, SubtitleButtonSearchesForEveryForeignFilmAndGivesChineseOnesNoticeTwo)
 {
     struct Case {
         const char* region;
         bool notice;
     };
     const Case cases[] = {
-        {"美国", false},    {"德国", false}, {"意大利", false}, {"印度", false},     {"法国", false},
-        {"中国大陆", true}, {"", true},      {"法国 ", true},   {"美国|法国", true}, {"英国", true},
+        {"美国", false},    {"德国", false},    {"意大利", false},  {"印度", false}, {"法国", false},
+        {"日本", false},    {"韩国", false},    {"英国", false},    {"泰国", false}, {"美国|法国", false},
+        {"中国大陆", true}, {"中国香港", true}, {"中国台湾", true}, {"中国", true},  {"大陆", true},
+        {"香港", true},     {"台湾", true},     {"", true},
     };
     // Without its creation steps: no run replaces the film the test sets.
     auto* window = new DetailWindow;
@@ -296,7 +298,7 @@ TEST_F(DetailWindowTest, SubtitleButtonWantsOneOfFiveRegionsElseNoticeTwo)
             answers.then(AnswerNotice(&seen));
         // A modal notice is answered inside the click; none may appear otherwise.
         QTest::mouseClick(button, Qt::LeftButton);
-        // The subtitle window opened for the five regions searches a site that
+        // The subtitle window opened for a foreign film searches a site that
         // is not there; closing it at once ends that search without its notice.
         EXPECT_EQ(Velmora::get().subtitleWindow() != nullptr, !c.notice);
         if (QWidget* subtitles = Velmora::get().subtitleWindow())

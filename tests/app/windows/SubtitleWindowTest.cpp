@@ -9,6 +9,8 @@
 #include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
+#include "app/windows/SavedFileNote.h"
+#include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
@@ -62,6 +64,9 @@ protected:
     void SetUp() override
     {
         TestDesktop::EmptyDesktop();
+        // The dialogs keep their last folder in config.ini: a file of the test's own.
+        ASSERT_TRUE(configDir.isValid());
+        SetConfigFileOption(configDir.filePath(QStringLiteral("config.ini")));
         main = std::make_unique<MainWindow>();
         main->show();
         main->move(120, 60);
@@ -72,7 +77,9 @@ protected:
         delete Velmora::get().subtitleWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
+        SetConfigFileOption({});
     }
+    QTemporaryDir configDir;
 
     // Starts the loopback subtitle site with `searchPage` as every search's answer.
     void serve(const std::string& searchPage)
@@ -387,6 +394,10 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
         EXPECT_EQ(targets().back(), "/download/102/sub.rar");
         EXPECT_EQ(targets()[targets().size() - 2], "/detail/102.html");
         EXPECT_TRUE(window->downloadButton()->isEnabled());
+        // The window says where the archive went.
+        EXPECT_TRUE(window->savedFileNote()->isVisible());
+        EXPECT_EQ(window->savedFileNote()->text(), QStringLiteral("已保存：") + onDesktop(c.saved));
+        EXPECT_EQ(window->savedFileNote()->folder(), desktop());
     }
 }
 
@@ -502,13 +513,16 @@ TEST_F(SubtitleWindowTest, AFailedDownloadKeepsTheUsersFileAndSaysSo)
         const char* name;
         int row;
         bool dialog;         // whether the dialog comes before the notice
-        const char* reason;  // after the site's host
+        const char* text;    // the notice's text
+        const char* reason;  // after the site's host; nullptr: no reason below the text
     };
+    const char* failed = "字幕下载失败，请稍后重试";
     const Case cases[] = {
-        {"page without a download link", 1, false, " 的页面格式无法识别"},
-        {"an HTML page for the archive", 2, true, " 的页面格式无法识别"},
-        {"an empty answer", 3, true, " 返回了空白页面"},
-        {"a missing archive", 4, true, " 回答错误：HTTP 404"},
+        {"page without a download link", 1, false, failed, " 的页面格式无法识别"},
+        {"an HTML page for the archive", 2, true, failed, " 的页面格式无法识别"},
+        {"an empty answer", 3, true, failed, " 返回了空白页面"},
+        // Gone for good: no "try again later".
+        {"a missing archive", 4, true, "字幕文件已不存在", nullptr},
     };
     const QString kept = onDesktop("kept.rar");
     WriteFile(kept, "the user's old archive");
@@ -524,8 +538,9 @@ TEST_F(SubtitleWindowTest, AFailedDownloadKeepsTheUsersFileAndSaysSo)
         waitForDownload(window);
         EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.unexpected(), 0);
-        EXPECT_EQ(notice.text, QStringLiteral("字幕下载失败，请稍后重试"));
-        EXPECT_EQ(notice.reason, QString::fromStdString(site.host()) + QString::fromUtf8(c.reason));
+        EXPECT_EQ(notice.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(notice.reason,
+                  c.reason ? QString::fromStdString(site.host()) + QString::fromUtf8(c.reason) : QString());
         EXPECT_TRUE(notice.modal);
         EXPECT_EQ(FileBytes(kept), QByteArray("the user's old archive"));
         EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.rar"});
@@ -547,7 +562,7 @@ TEST_F(SubtitleWindowTest, AFileThatCannotBeWrittenGivesNoticeEight)
     window->downloadButton()->click();
     waitForDownload(window);
     EXPECT_EQ(notice.text, QStringLiteral("文件无法保存，请换个位置"));
-    EXPECT_EQ(notice.reason, QString());
+    EXPECT_EQ(notice.reason, QStringLiteral("Not a directory"));  // the system's reason
     EXPECT_EQ(targets().back(), "/download/101/sub.rar");
     EXPECT_EQ(FileBytes(notAFolder), QByteArray("x"));
     EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});

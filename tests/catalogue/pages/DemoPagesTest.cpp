@@ -47,7 +47,7 @@ TEST(DemoHomePage, ListsEveryFilmWithItsRating)
     EXPECT_EQ(stored, DemoHomePage());
     const auto rows = ParseHomePage(Decoded(stored), kHost);
     const auto& films = DemoFilms();
-    ASSERT_EQ(films.size(), 72u);
+    ASSERT_EQ(films.size(), 76u);
     ASSERT_EQ(rows.size(), films.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const DemoFilm& film = films[i];
@@ -106,11 +106,12 @@ TEST(DemoDetailPages, RegionsForTheSubtitleCheck)
 TEST(DemoDetailPages, SparsePageShowsLabelsForWhatItLacks)
 {
     const FilmDetail d = Detail(demo::kSparseFilm);
-    EXPECT_EQ(d.titleLine, G("又名：   "));
+    // Two aliases and five cast names: all of them show.
+    EXPECT_EQ(d.titleLine, G("又名： The Empty Station  空站"));
     const auto lines = Lines(d);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[5], G("编剧：  "));
-    EXPECT_EQ(lines[6], G("主演：              "));
+    EXPECT_EQ(lines[6], G("主演：  卢嘉禾  武青松  范小鹿  冉秋实  宋知意    "));
     EXPECT_NE(lines[4], G("导演：  "));
     EXPECT_EQ(d.posterUrl, "");
     EXPECT_EQ(d.torrents.size(), 1u);

@@ -99,8 +99,19 @@ TEST_P(MissingFieldCases, LineShowsItsLabelAlone)
 INSTANTIATE_TEST_SUITE_P(
     Detail, MissingFieldCases,
     testing::Values(
-        MissingCase{"ThreeAliasesAreNotEnough", [](Fields& f) { f.aliases.resize(3); }, 0, "又名：   "},
-        MissingCase{"SixCastNamesAreNotEnough", [](Fields& f) { f.cast.resize(6); }, 6, "主演：  " + kCastSpaces},
+        // Short alias and cast lines show what they have, and never take the
+        // links of the next line.
+        MissingCase{"ThreeAliasesShowTheFirstTwo", [](Fields& f) { f.aliases.resize(3); }, 0,
+                    "又名： Letters  港口的信"},
+        MissingCase{"TwoAliases", [](Fields& f) { f.aliases.resize(2); }, 0, "又名： Letters  港口的信"},
+        MissingCase{"OneAlias", [](Fields& f) { f.aliases.resize(1); }, 0, "又名： Letters  "},
+        MissingCase{"NoAlias", [](Fields& f) { f.aliases.clear(); }, 0, "又名：   "},
+        MissingCase{"SixCastNames", [](Fields& f) { f.cast.resize(6); }, 6,
+                    "主演：  甲一  乙二  丙三  丁四  戊五  己六  "},
+        MissingCase{"FiveCastNames", [](Fields& f) { f.cast.resize(5); }, 6,
+                    "主演：  甲一  乙二  丙三  丁四  戊五    "},
+        MissingCase{"OneCastName", [](Fields& f) { f.cast.resize(1); }, 6, "主演：  甲一" + kCastSpaces},
+        MissingCase{"NoCast", [](Fields& f) { f.cast.clear(); }, 6, "主演：  " + kCastSpaces},
         MissingCase{"ExactlySevenCastNames", [](Fields& f) { f.cast.resize(7); }, 6,
                     "主演：  甲一  乙二  丙三  丁四  戊五  己六  庚七"},
         MissingCase{"NoTag", [](Fields& f) { f.tags.clear(); }, 1, "标签：  "},

@@ -78,12 +78,12 @@ TEST(DemoSubtitles, EachPageLinksItsArchiveUnlessTheSiteLostIt)
         }
     }
     EXPECT_TRUE(DemoSubtitlePage("999999").empty());
-    // Every film with subtitles is one of a subtitle region.
+    // Every film with subtitles is a foreign one, whose subtitle button searches.
     for (const std::string& id : films) {
         const DemoFilm* film = FindDemoFilm(id);
         ASSERT_NE(film, nullptr) << id;
-        const std::set<std::string> regions = {"美国", "德国", "意大利", "印度", "法国"};
-        EXPECT_TRUE(regions.count(film->regions.front())) << id;
+        const std::set<std::string> chinese = {"中国大陆", "中国香港", "中国台湾", "中国", "大陆", "香港", "台湾"};
+        EXPECT_FALSE(chinese.count(film->regions.front())) << id;
     }
 }
 

@@ -74,7 +74,10 @@ TEST_F(HostileTransportTest, ASecurePageThatRedirectsToPlainHttpIsNotFollowed)
     ClickRow(window.filmList(0), 0, kFilmTitle);
     ASSERT_TRUE(WaitUntil([] {
         const ReportList* torrents = TorrentList(Velmora::get().detailWindow());
-        return torrents && (!torrents->emptyText().isEmpty() || torrents->rowCount() > 0);
+        // Past "正在载入…": the reason or the rows.
+        return torrents &&
+               ((!torrents->emptyText().isEmpty() && torrents->emptyText() != QStringLiteral("正在载入…")) ||
+                torrents->rowCount() > 0);
     }));
     const ReportList* torrents = TorrentList(Velmora::get().detailWindow());
     EXPECT_EQ(torrents->rowCount(), 0);
