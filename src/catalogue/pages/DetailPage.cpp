@@ -2,6 +2,7 @@
 
 #include "catalogue/pages/CapturedAddress.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
@@ -59,7 +60,7 @@ const DetailPatterns& Patterns()
 constexpr int kCastNames = 7;
 
 // Group 1 of match 1 of `pattern` over `page`.
-Text FirstField(const Text& pattern, const Text& page)
+template <class Page> Text FirstField(const Text& pattern, const Page& page)
 {
     RegexObject field;
     field.create(pattern, page);
@@ -68,7 +69,9 @@ Text FirstField(const Text& pattern, const Text& page)
 
 }  // namespace
 
-FilmDetail ParseDetailPage(const Text& page)
+namespace {
+
+template <class Page> FilmDetail ParseDetailPageOver(const Page& page)
 {
     const DetailPatterns& p = Patterns();
     FilmDetail detail;
@@ -119,6 +122,18 @@ FilmDetail ParseDetailPage(const Text& page)
         detail.torrents.push_back(std::move(row));
     }
     return detail;
+}
+
+}  // namespace
+
+FilmDetail ParseDetailPage(const Text& page)
+{
+    return ParseDetailPageOver(page);
+}
+
+FilmDetail ParseDetailPage(const WidePage& page)
+{
+    return ParseDetailPageOver(page);
 }
 
 Text TorrentDownloadUrl(const Text& catalogueHost)

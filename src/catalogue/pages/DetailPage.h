@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class WidePage;
+
 // One link of the detail page that has an address, a title and target "_blank"
 // in that order; not every such link is a torrent.
 struct TorrentRow {
@@ -29,6 +31,7 @@ struct FilmDetail {
 // and the cast line seven names after "主演:", each on one line; the cast line
 // shows the first seven names. An empty page gives every field empty.
 FilmDetail ParseDetailPage(const Text& page);
+FilmDetail ParseDetailPage(const WidePage& page);
 
 // "http://" + host + "/download1.php"
 Text TorrentDownloadUrl(const Text& catalogueHost);

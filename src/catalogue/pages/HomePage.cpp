@@ -1,6 +1,7 @@
 #include "catalogue/pages/HomePage.h"
 
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ Text HomePageUrl(const Text& catalogueHost)
     return "http://" + catalogueHost;
 }
 
-std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
+namespace {
+
+template <class Page> std::vector<FilmRow> ParseHomePageOver(const Page& page, const Text& catalogueHost)
 {
     RegexObject films;
     RegexObject ratings;
@@ -44,4 +47,16 @@ std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
+{
+    return ParseHomePageOver(page, catalogueHost);
+}
+
+std::vector<FilmRow> ParseHomePage(const WidePage& page, const Text& catalogueHost)
+{
+    return ParseHomePageOver(page, catalogueHost);
 }

@@ -1,6 +1,7 @@
 #include "companions/pages/ReviewPages.h"
 
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 
 #include <cstring>
 
@@ -48,11 +49,25 @@ Text SubjectLinkPattern(const Text& reviewHost)
     return pattern + R"re(/subject/(\d+)/")re";
 }
 
-Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost)
+namespace {
+
+template <class Page> Text ParseSubjectIdOver(const Page& jumpPage, const Text& reviewHost)
 {
     RegexObject subject;
     subject.create(SubjectLinkPattern(reviewHost), jumpPage);
     return subject.subMatchText(1, 1);
+}
+
+}  // namespace
+
+Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost)
+{
+    return ParseSubjectIdOver(jumpPage, reviewHost);
+}
+
+Text ParseSubjectId(const WidePage& jumpPage, const Text& reviewHost)
+{
+    return ParseSubjectIdOver(jumpPage, reviewHost);
 }
 
 Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
@@ -60,7 +75,9 @@ Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
     return "http://" + reviewHost + "/subject/" + subjectId + "/comments?sort=new_score";
 }
 
-std::vector<ReviewRow> ParseComments(const Text& commentPage)
+namespace {
+
+template <class Page> std::vector<ReviewRow> ParseCommentsOver(const Page& commentPage)
 {
     RegexObject comments;
     RegexObject votes;
@@ -79,4 +96,16 @@ std::vector<ReviewRow> ParseComments(const Text& commentPage)
                         dates.subMatchText(i, 1)});
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<ReviewRow> ParseComments(const Text& commentPage)
+{
+    return ParseCommentsOver(commentPage);
+}
+
+std::vector<ReviewRow> ParseComments(const WidePage& commentPage)
+{
+    return ParseCommentsOver(commentPage);
 }
