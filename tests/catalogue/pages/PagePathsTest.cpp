@@ -98,8 +98,8 @@ std::vector<Bytes> DemoBodies()
 // that are no UTF-8 at all.
 Bytes Seasoned(const Bytes& body, int variant)
 {
-    static const char* const kSpices[] = {"한국영화", "😀", "Jörg Muñoz Façade", "𠀀", "€", "\xFF\xC3", "\xE4\xB8",
-                                          "\xF0\x9F\x98", "\xED\xA0\x80", "\xEF\xBF\xBD"};
+    static const char* const kSpices[] = {"한국영화", "😀",        "Jörg Muñoz Façade", "𠀀",           "€",
+                                          "\xFF\xC3", "\xE4\xB8", "\xF0\x9F\x98",      "\xED\xA0\x80", "\xEF\xBF\xBD"};
     Bytes out;
     int line = 0;
     for (char c : body) {
