@@ -85,6 +85,18 @@ void BM_DecodeAndMatchFilms(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeAndMatchFilms)->Unit(benchmark::kMillisecond);
 
+// The first half alone: the page decoded once to UTF-16.
+void BM_DecodePage(benchmark::State& state)
+{
+    int which = 0;
+    for (auto _ : state) {
+        const WidePage page(HomePage(which++));
+        benchmark::DoNotOptimize(page.units());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeAndMatchFilmsThroughText(benchmark::State& state)
 {
     int which = 0;
@@ -156,7 +168,7 @@ private:
     uint32_t groups_ = 0;
 };
 
-const std::u16string& WidePage(int which = 0)
+const std::u16string& WideHomePage(int which = 0)
 {
     static const std::u16string wide[2] = {GbkToUtf16(Utf8ToAnsi(HomePage(0))), GbkToUtf16(Utf8ToAnsi(HomePage(1)))};
     return wide[which & 1];
@@ -179,7 +191,7 @@ void BM_PlainJitMatchFilms(benchmark::State& state)
     int matches = 0;
     int which = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(jit.run(WidePage(which++), matches));
+        benchmark::DoNotOptimize(jit.run(WideHomePage(which++), matches));
     if (matches != kFilms)
         state.SkipWithError("the plain pattern did not find every film");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
@@ -225,7 +237,7 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
     int which = 0;
     for (auto _ : state) {
         const Bytes& page = HomePage(which);
-        const std::u16string& wide = WidePage(which);
+        const std::u16string& wide = WideHomePage(which);
         ++which;
         auto timeProgram = [&] {
             const Clock::time_point start = Clock::now();
@@ -274,7 +286,7 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
     int which = 0;
     for (auto _ : state) {
         const Text& text = texts[which & 1];
-        const std::u16string& wide = hostile ? WideHostilePage(which) : WidePage(which);
+        const std::u16string& wide = hostile ? WideHostilePage(which) : WideHomePage(which);
         ++which;
         auto timeProgram = [&] {
             const Clock::time_point start = Clock::now();

@@ -7,7 +7,8 @@
 // and each maximal malformed UTF-8 subsequence reads as one "?". The units are
 // always valid UTF-16 (a character beyond the BMP is a surrogate pair).
 //
-// Immutable once made; any thread may read it.
+// Immutable once made; any thread may read it. Its buffer is kept for the
+// next page made on the thread that frees it, up to a few megabytes.
 #pragma once
 
 #include "text/Text.h"
@@ -18,10 +19,11 @@
 class WidePage {
 public:
     explicit WidePage(const Bytes& utf8Body);
+    ~WidePage();
     WidePage(const WidePage&) = delete;
     WidePage& operator=(const WidePage&) = delete;
 
-    const char16_t* units() const { return units_.get(); }
+    const char16_t* units() const { return buffer_.units.get(); }
     size_t size() const { return size_; }
 
     // The program's text of the units from `start` to `end` (end excluded;
@@ -31,7 +33,12 @@ public:
     // Byte length of the text of the units before `unit`: a walk over them.
     size_t ByteOffset(size_t unit) const;
 
+    struct Buffer {
+        std::unique_ptr<char16_t[]> units;
+        size_t capacity = 0;
+    };
+
 private:
-    std::unique_ptr<char16_t[]> units_;
+    Buffer buffer_;
     size_t size_ = 0;
 };
