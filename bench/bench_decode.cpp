@@ -1,8 +1,8 @@
 // Page decoding: a ~1 MB home page of UTF-8 to GBK, as every loader does on
 // arrival, and GBK to UTF-16 as the pattern engine does before matching.
 #include "support/HomePageGenerator.h"
-#include "text/CodePage936.h"
 #include "text/Encodings.h"
+#include "text/Gb18030.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,8 @@
-// The home lists loader's hot path: a ~1 MB home page (5000 films) decoded from
-// UTF-8 to GBK and taken apart with the film pattern, every group of every match
-// read as text. Split into its two halves as well, and set against the floor:
+// The home lists loader's hot path: a ~1 MB home page (5000 films) decoded once
+// from UTF-8 to UTF-16 (WidePage) and taken apart with the film pattern, every
+// group of every match read as text. BM_DecodeAndMatchFilmsThroughText takes
+// the older way for comparison: the page decoded to text first, which the
+// engine then converts to UTF-16. Split into its two halves as well, and set against the floor:
 // plain PCRE2-16 JIT matching of the same pattern over the same text already in
 // UTF-16, compiled once (BM_DecodeAndMatchAgainstPlainJit times both in turn in
 // every iteration and gives their ratio).
@@ -18,6 +20,7 @@
 //   bench_pattern --write-page=FILE   writes the page's UTF-8 bytes to FILE and
 //                                     exits (bench/python_re_compare.sh uses it)
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "support/HomePageGenerator.h"
 #include "text/Encodings.h"
 
@@ -54,7 +57,8 @@ const Bytes& HostileHomePage(int which = 0)
     return pages[which & 1];
 }
 
-size_t ReadAllGroups(const Text& text, const Text& pattern = kFilmPattern, int* matches = nullptr)
+template <class Subject>
+size_t ReadAllGroups(const Subject& text, const Text& pattern = kFilmPattern, int* matches = nullptr)
 {
     RegexObject re;
     re.create(pattern, text);
@@ -74,12 +78,35 @@ void BM_DecodeAndMatchFilms(benchmark::State& state)
 {
     int which = 0;
     for (auto _ : state) {
+        const WidePage page(HomePage(which++));
+        benchmark::DoNotOptimize(ReadAllGroups(page));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_DecodeAndMatchFilms)->Unit(benchmark::kMillisecond);
+
+// The first half alone: the page decoded once to UTF-16.
+void BM_DecodePage(benchmark::State& state)
+{
+    int which = 0;
+    for (auto _ : state) {
+        const WidePage page(HomePage(which++));
+        benchmark::DoNotOptimize(page.units());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeAndMatchFilmsThroughText(benchmark::State& state)
+{
+    int which = 0;
+    for (auto _ : state) {
         const Text text = Utf8ToAnsi(HomePage(which++));
         benchmark::DoNotOptimize(ReadAllGroups(text));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
-BENCHMARK(BM_DecodeAndMatchFilms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndMatchFilmsThroughText)->Unit(benchmark::kMillisecond);
 
 void BM_MatchFilms(benchmark::State& state)
 {
@@ -141,7 +168,7 @@ private:
     uint32_t groups_ = 0;
 };
 
-const std::u16string& WidePage(int which = 0)
+const std::u16string& WideHomePage(int which = 0)
 {
     static const std::u16string wide[2] = {GbkToUtf16(Utf8ToAnsi(HomePage(0))), GbkToUtf16(Utf8ToAnsi(HomePage(1)))};
     return wide[which & 1];
@@ -164,7 +191,7 @@ void BM_PlainJitMatchFilms(benchmark::State& state)
     int matches = 0;
     int which = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(jit.run(WidePage(which++), matches));
+        benchmark::DoNotOptimize(jit.run(WideHomePage(which++), matches));
     if (matches != kFilms)
         state.SkipWithError("the plain pattern did not find every film");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
@@ -210,12 +237,12 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
     int which = 0;
     for (auto _ : state) {
         const Bytes& page = HomePage(which);
-        const std::u16string& wide = WidePage(which);
+        const std::u16string& wide = WideHomePage(which);
         ++which;
         auto timeProgram = [&] {
             const Clock::time_point start = Clock::now();
-            const Text text = Utf8ToAnsi(page);
-            benchmark::DoNotOptimize(ReadAllGroups(text));
+            const WidePage decoded(page);
+            benchmark::DoNotOptimize(ReadAllGroups(decoded));
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
         auto timePlain = [&] {
@@ -259,7 +286,7 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
     int which = 0;
     for (auto _ : state) {
         const Text& text = texts[which & 1];
-        const std::u16string& wide = hostile ? WideHostilePage(which) : WidePage(which);
+        const std::u16string& wide = hostile ? WideHostilePage(which) : WideHomePage(which);
         ++which;
         auto timeProgram = [&] {
             const Clock::time_point start = Clock::now();

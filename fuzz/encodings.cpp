@@ -7,6 +7,21 @@
 
 namespace {
 
+// Whether every surrogate of `units` is half of a pair.
+bool PairsWhole(const std::u16string& units)
+{
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (units[i] >= 0xDC00 && units[i] <= 0xDFFF)
+            return false;
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF) {
+            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 size_t CharacterCount(const Text& text)
 {
     size_t count = 0;
@@ -32,14 +47,15 @@ VELMORA_FUZZ_TARGET(encodings)
     const Text& text = pieces[0];
 
     const Text fromUtf8 = Utf8ToAnsi(text);
-    FUZZ_CHECK(fromUtf8.size() <= text.size());
+    FUZZ_CHECK(fromUtf8.size() <= 2 * text.size());
     FUZZ_CHECK(fromUtf8.find('\0') == Text::npos);
 
     const std::u16string wide = GbkToUtf16(text);
-    FUZZ_CHECK(wide.size() == CharacterCount(text));
-    for (char16_t unit : wide)
-        FUZZ_CHECK(unit < 0xD800 || unit > 0xDFFF);
-    (void)Utf16ToGbk(wide);
+    // One unit per character, two for one beyond the BMP; nothing lost on the
+    // way back.
+    FUZZ_CHECK(wide.size() >= CharacterCount(text) && wide.size() <= 2 * CharacterCount(text));
+    FUZZ_CHECK(PairsWhole(wide));
+    FUZZ_CHECK(GbkToUtf16(Utf16ToGbk(wide)) == wide);
     (void)GbkToUtf8(text);
     (void)Utf8ToGbk(text);
     (void)AnsiToUtf8(text);

@@ -30,7 +30,7 @@ VELMORA_FUZZ_TARGET(text)
 
     for (size_t at = 0; at < source.size(); ++at) {
         const int length = CharLength(source, at);
-        FUZZ_CHECK(length == 1 || (length == 2 && at + 1 < source.size()));
+        FUZZ_CHECK(length == 1 || ((length == 2 || length == 4) && at + size_t(length) <= source.size()));
     }
     FUZZ_CHECK(TextLower(source).size() == source.size());
     FUZZ_CHECK(TextUpper(source).size() == source.size());

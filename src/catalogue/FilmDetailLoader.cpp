@@ -2,6 +2,7 @@
 
 #include "catalogue/LoaderCancel.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 void FilmDetailLoader(FilmDetailPort& port)
@@ -12,7 +13,7 @@ void FilmDetailLoader(FilmDetailPort& port)
     if (LoaderCancelled())
         return;
     const RegexLimitWatch patterns;
-    const FilmDetail film = ParseDetailPage(Utf8ToAnsi(body));
+    const FilmDetail film = ParseDetailPage(WidePage(body));
 
     if (!port.showFilm(film) || !port.showTorrents(film.torrents))
         return;

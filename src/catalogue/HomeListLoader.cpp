@@ -3,6 +3,7 @@
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/HomePage.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 void HomeListLoader(const Text& catalogueHost, HomeListPort& port)
@@ -17,7 +18,7 @@ void HomeListLoader(const Text& catalogueHost, HomeListPort& port)
     if (LoaderCancelled())
         return;
     const RegexLimitWatch patterns;
-    const std::vector<FilmRow> films = ParseHomePage(Utf8ToAnsi(body), catalogueHost);
+    const std::vector<FilmRow> films = ParseHomePage(WidePage(body), catalogueHost);
     if (films.empty()) {
         port.failed(PageFailure(report, body, patterns.anyRunStopped()));
         return;

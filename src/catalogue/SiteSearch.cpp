@@ -3,6 +3,7 @@
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/pages/SearchPage.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void SiteSearch(const Text& catalogueHost, SiteSearchPort& port)
     if (LoaderCancelled())
         return;
     const RegexLimitWatch countPatterns;
-    const int pages = std::clamp(ParseSearchPageCount(Utf8ToAnsi(firstBody)), 0, kMaxSearchPages);
+    const int pages = std::clamp(ParseSearchPageCount(WidePage(firstBody)), 0, kMaxSearchPages);
     const bool countStopped = pages == 0 && countPatterns.anyRunStopped();
     if (!port.begin(pages))
         return;
@@ -94,7 +95,7 @@ void SiteSearch(const Text& catalogueHost, SiteSearchPort& port)
         if (!ahead.next(answer))
             return;
         const RegexLimitWatch resultPatterns;
-        const std::vector<FilmRow> films = ParseSearchResults(Utf8ToAnsi(answer.body), catalogueHost);
+        const std::vector<FilmRow> films = ParseSearchResults(WidePage(answer.body), catalogueHost);
         if (films.empty() && !answer.report.ok())
             why = LoadFailure::fromRequest(answer.report);
         else if (films.empty() && resultPatterns.anyRunStopped())

@@ -4,6 +4,7 @@
 #include "net/InetFetch.h"
 #include "net/WinHttpFetch.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text& filmId, ReviewPort& port)
@@ -21,7 +22,7 @@ void ReviewLoader(const Text& catalogueHost, const Text& reviewHost, const Text&
     if (LoaderCancelled())
         return;
     const RegexLimitWatch commentPatterns;
-    const std::vector<ReviewRow> rows = ParseComments(Utf8ToAnsi(commentBody));
+    const std::vector<ReviewRow> rows = ParseComments(WidePage(commentBody));
     if (!rows.empty()) {
         port.addRows(rows);
         return;

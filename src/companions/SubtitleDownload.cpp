@@ -2,6 +2,7 @@
 
 #include "net/InetFetch.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
@@ -19,7 +20,7 @@ SubtitleArchiveLink FindSubtitleArchive(const Text& subtitleHost, const Text& pa
     FetchReport report;
     const Bytes page = InetFetchReported(SubtitlePageUrl(subtitleHost, pageId), report);
     const RegexLimitWatch patterns;
-    const Text tail = report.ok() ? ParseSubtitleDownloadLink(Utf8ToAnsi(page)) : Text();
+    const Text tail = report.ok() ? ParseSubtitleDownloadLink(WidePage(page)) : Text();
     if (tail.empty())
         return {{}, PageFailure(report, page, patterns.anyRunStopped())};
     return {tail, LoadFailure::none()};

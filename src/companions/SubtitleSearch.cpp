@@ -3,6 +3,7 @@
 #include "catalogue/pages/PlainTitle.h"
 #include "net/InetFetch.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
@@ -21,7 +22,7 @@ void SubtitleSearch(const Text& subtitleHost, const Text& filmTitle, SubtitleSea
     const Bytes body = InetFetchReported(SubtitleSearchUrl(subtitleHost, PlainTitle(filmTitle)), report);
     if (RunCancelled())
         return;
-    const Text page = Utf8ToAnsi(body);
+    const WidePage page(body);
     const RegexLimitWatch patterns;
     const std::vector<SubtitleRow> rows = ParseSubtitleResults(page);
     if (!rows.empty()) {

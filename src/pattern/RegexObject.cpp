@@ -1,6 +1,7 @@
 #include "pattern/RegexObject.h"
 
 #include "pattern/VbPatternTranslator.h"
+#include "pattern/WidePage.h"
 #include "pattern/WideSubject.h"
 #include "pattern/WindowPacer.h"
 #include "text/Encodings.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -106,22 +108,22 @@ bool IsAsciiLetter(unsigned char b)
 
 // Compares `what` with `source` at byte `at` a character at a time; with
 // `ignoreCase`, single-byte ASCII letters match their other case (never the
-// bytes of a double-byte character).
+// bytes of a multi-byte character).
 bool SameTextAt(const Text& source, size_t at, const Text& what, bool ignoreCase)
 {
     size_t j = 0;
     while (j < what.size()) {
         if (at >= source.size())
             return false;
-        const size_t length = GbkCharLength(what, j);
-        if (GbkCharLength(source, at) != length)
+        const auto length = static_cast<size_t>(CharLength(what, j));
+        if (static_cast<size_t>(CharLength(source, at)) != length)
             return false;
         if (length == 1) {
             auto a = static_cast<unsigned char>(source[at]);
             auto b = static_cast<unsigned char>(what[j]);
             if (a != b && !(ignoreCase && IsAsciiLetter(a) && (a | 0x20) == (b | 0x20)))
                 return false;
-        } else if (source.compare(at, 2, what, j, 2) != 0) {
+        } else if (source.compare(at, length, what, j, length) != 0) {
             return false;
         }
         at += length;
@@ -134,24 +136,34 @@ bool SameTextAt(const Text& source, size_t at, const Text& what, bool ignoreCase
 // character at a time; -2 when there is none.
 int FindFrom(const Text& source, const Text& what, size_t from, bool ignoreCase)
 {
-    for (size_t at = from; at < source.size(); at += GbkCharLength(source, at)) {
+    for (size_t at = from; at < source.size(); at += static_cast<size_t>(CharLength(source, at))) {
         if (SameTextAt(source, at, what, ignoreCase))
             return static_cast<int>(at);
     }
     return -2;
 }
 
+bool IsPairAt(const char16_t* units, size_t length, size_t at)
+{
+    return at + 1 < length && units[at] >= 0xD800 && units[at] <= 0xDBFF && units[at + 1] >= 0xDC00 &&
+           units[at + 1] <= 0xDFFF;
+}
+
 }  // namespace
 
 struct RegexObject::State {
     Text pattern;
-    Text subject;
+    // The subject: a text, or a page's UTF-16 units (then `subject` is made
+    // only when a position or a replacement asks for the whole text).
+    mutable Text subject;
+    const WidePage* page = nullptr;
+    mutable bool subjectMade = true;
     bool ignoreCase = true;
     bool succeeded = false;
     int groupCount = 0;
     int matchCount = 0;
-    // Per match, groupCount + 1 pairs of byte offsets into `subject` (the whole
-    // match first); kUnset for a group that took no part.
+    // Per match, groupCount + 1 pairs of offsets (the whole match first): bytes
+    // of `subject`, or units of `page`; kUnset for a group that took no part.
     std::vector<uint32_t> spans;
 
     size_t SpanIndex(int match, int group) const { return (static_cast<size_t>(match) * (groupCount + 1) + group) * 2; }
@@ -173,12 +185,32 @@ struct RegexObject::State {
         return start != kUnset;
     }
 
+    // The text between two offsets of the subject.
+    Text Piece(size_t start, size_t end) const
+    {
+        return page ? page->TextOf(start, end) : subject.substr(start, end - start);
+    }
+
+    size_t SubjectEnd() const { return page ? page->size() : subject.size(); }
+
+    // Byte offset in the subject text of an offset of `spans`.
+    size_t ByteOffset(size_t offset) const { return page ? page->ByteOffset(offset) : offset; }
+
+    const Text& SubjectText() const
+    {
+        if (!subjectMade) {
+            subject = page->TextOf(0, page->size());
+            subjectMade = true;
+        }
+        return subject;
+    }
+
     Text GroupText(int matchIndex, int groupIndex) const
     {
         uint32_t start = 0, end = 0;
         if (!Span(matchIndex, groupIndex, start, end))
             return {};
-        return subject.substr(start, end - start);
+        return Piece(start, end);
     }
 
     bool Run(const Text& patternText, bool multiline, bool global);
@@ -186,7 +218,7 @@ struct RegexObject::State {
 
 bool RegexObject::State::Run(const Text& patternText, bool multiline, bool global)
 {
-    if (subject.size() >= kUnset)
+    if (SubjectEnd() >= kUnset)
         return false;
 
     const int64_t startedUs = NowUs();
@@ -228,9 +260,14 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     if (jitStack)
         pcre2_jit_stack_assign(matchContext.get(), nullptr, jitStack);
 
-    const WideSubject wide(subject);
-    const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.units());
-    const size_t length = wide.size();
+    // A text is converted here (positions then map back to its bytes); a
+    // page's units are matched as they are.
+    std::optional<WideSubject> wide;
+    if (!page)
+        wide.emplace(subject);
+    const char16_t* subjectUnits = page ? page->units() : wide->units();
+    const auto* units = reinterpret_cast<PCRE2_SPTR>(subjectUnits);
+    const size_t length = page ? page->size() : wide->size();
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.get());
     groupCount = static_cast<int>(captures);
 
@@ -250,7 +287,11 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     size_t from = 0;
     while (from <= length) {
         // The offset limit counts the window's last start position in.
-        const size_t last = pacer.lastStart(from, wide.units(), length);
+        size_t last = pacer.lastStart(from, subjectUnits, length);
+        // A window never ends inside a surrogate pair: the next one would
+        // start on its second half.
+        if (IsPairAt(subjectUnits, length, last))
+            ++last;
         pcre2_set_offset_limit(matchContext.get(), last);
         int calls = 0;
         while (from <= last) {
@@ -274,8 +315,8 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
                     spans.push_back(kUnset);
                     spans.push_back(kUnset);
                 } else {
-                    spans.push_back(wide.ByteOffset(start));
-                    spans.push_back(wide.ByteOffset(end));
+                    spans.push_back(wide ? wide->ByteOffset(start) : static_cast<uint32_t>(start));
+                    spans.push_back(wide ? wide->ByteOffset(end) : static_cast<uint32_t>(end));
                 }
             }
             ++matchCount;
@@ -283,9 +324,8 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
                 return true;
             const size_t start = ovector[0];
             const size_t end = ovector[1] < start ? start : ovector[1];
-            // After an empty match the run goes on one character later (one
-            // unit: the subject holds no surrogate pairs).
-            from = end > start ? end : end + 1;
+            // After an empty match the run goes on one character later.
+            from = end > start ? end : end + (IsPairAt(subjectUnits, length, end) ? 2 : 1);
         }
         if (from > length)
             break;
@@ -329,9 +369,23 @@ bool RegexObject::create(const Text& patternText, const Text& subjectText, bool 
                          bool global, bool quoteMarker)
 {
     state_ = std::make_unique<State>();
+    state_->subject = subjectText;
+    return run(patternText, caseSensitive, multiline, global, quoteMarker);
+}
+
+bool RegexObject::create(const Text& patternText, const WidePage& page, bool caseSensitive, bool multiline, bool global,
+                         bool quoteMarker)
+{
+    state_ = std::make_unique<State>();
+    state_->page = &page;
+    state_->subjectMade = false;
+    return run(patternText, caseSensitive, multiline, global, quoteMarker);
+}
+
+bool RegexObject::run(const Text& patternText, bool caseSensitive, bool multiline, bool global, bool quoteMarker)
+{
     State& state = *state_;
     state.pattern = quoteMarker ? ReplaceQuoteMarker(patternText) : patternText;
-    state.subject = subjectText;
     state.ignoreCase = !caseSensitive;
     state.succeeded = state.Run(state.pattern, multiline, global);
     if (!state.succeeded) {
@@ -351,14 +405,13 @@ Text RegexObject::replace(const Text& replacementText) const
     if (!state_ || !state_->succeeded)
         return {};
     const State& state = *state_;
-    const Text& subject = state.subject;
     Text out;
-    out.reserve(subject.size());
+    out.reserve(state.SubjectEnd());
     size_t copied = 0;
     for (int m = 1; m <= state.matchCount; ++m) {
         uint32_t start = 0, end = 0;
         state.Span(m, 0, start, end);
-        out.append(subject, copied, start - copied);
+        out += state.Piece(copied, start);
         // '$' and the digits are never GBK trail bytes, so the bytes are read
         // one at a time.
         const Text& r = replacementText;
@@ -372,7 +425,7 @@ Text RegexObject::replace(const Text& replacementText) const
                 out += '$';
                 i += 2;
             } else if (next == '&') {
-                out.append(subject, start, end - start);
+                out += state.Piece(start, end);
                 i += 2;
             } else if (next >= '0' && next <= '9') {
                 const int first = next - '0';
@@ -396,7 +449,7 @@ Text RegexObject::replace(const Text& replacementText) const
         }
         copied = end;
     }
-    out.append(subject, copied, Text::npos);
+    out += state.Piece(copied, state.SubjectEnd());
     return out;
 }
 
@@ -410,8 +463,8 @@ Text RegexObject::matchText(int matchIndex, int* position) const
     uint32_t start = 0, end = 0;
     const bool found = state_ && state_->Span(matchIndex, 0, start, end);
     if (position)
-        *position = found && end > start ? static_cast<int>(start) : 0;
-    return found ? state_->subject.substr(start, end - start) : Text();
+        *position = found && end > start ? static_cast<int>(state_->ByteOffset(start)) : 0;
+    return found ? state_->Piece(start, end) : Text();
 }
 
 Text RegexObject::subMatchText(int matchIndex, int groupIndex, int* position) const
@@ -433,7 +486,7 @@ Text RegexObject::subMatchText(int matchIndex, int groupIndex, int* position) co
             // when the pattern respected it and respects it when the pattern
             // ignored it, as the program has always reported it. Only the
             // reported position depends on this, never the text.
-            *position = FindFrom(state.subject, text, matchStart, !state.ignoreCase);
+            *position = FindFrom(state.SubjectText(), text, state.ByteOffset(matchStart), !state.ignoreCase);
         }
     }
     return text;

@@ -3,13 +3,16 @@
 //
 // Pattern syntax and meaning are those of classic VBScript regular
 // expressions: "." matches any character but a line feed (a carriage return
-// included), \d and \w are ASCII only, a double-byte GBK character is one
-// character, a group that took no part reads as empty, a global run collects
+// included), \d and \w are ASCII only, a multi-byte character (see
+// CharLength) is one character, a group that took no part reads as empty, a global run collects
 // non-overlapping matches left to right (stepping one character past an empty
 // match), and with `multiline` "^" and "$" also match at CR and LF line breaks.
 //
-// Texts in and out are GBK. Positions reported are 0-based byte offsets into
-// the GBK subject.
+// Texts in and out are the program's texts. Positions reported are 0-based
+// byte offsets into the subject text. The subject is a text, or a page's
+// UTF-16 form (WidePage), made once for all the page's patterns: then the
+// engine reads the page as it is and only what a caller asks for (group and
+// match texts) is converted to text; results equal those over the page's text.
 //
 // Untrusted page text can never hang a run. A run fails as a whole, with the
 // same result as a pattern the syntax rejects (create() returns false, no
@@ -53,6 +56,8 @@
 #include <cstdint>
 #include <memory>
 
+class WidePage;
+
 class RegexObject {
 public:
     RegexObject();
@@ -66,6 +71,10 @@ public:
     // (also an empty one); false for a pattern the syntax rejects or a run that
     // hit the engine's limits — then there are no matches.
     bool create(const Text& patternText, const Text& subjectText, bool caseSensitive = false, bool multiline = true,
+                bool global = true, bool quoteMarker = false);
+    // The same over a page's UTF-16 form, which must outlive the object's
+    // answers. A position reported then costs a walk over the page up to it.
+    bool create(const Text& patternText, const WidePage& page, bool caseSensitive = false, bool multiline = true,
                 bool global = true, bool quoteMarker = false);
 
     // The pattern as compiled (after the quote-marker step); empty before create().
@@ -96,6 +105,8 @@ public:
     int subMatchCount() const;
 
 private:
+    bool run(const Text& patternText, bool caseSensitive, bool multiline, bool global, bool quoteMarker);
+
     struct State;
     std::unique_ptr<State> state_;
 };

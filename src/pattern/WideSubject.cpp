@@ -1,6 +1,6 @@
 #include "pattern/WideSubject.h"
 
-#include "text/CodePage936.h"
+#include "text/Gb18030.h"
 
 #include <bit>
 #include <cstring>
@@ -55,13 +55,20 @@ void WideSubject::convert(const Text& text)
         buffers_.blockCapacity = blocks;
     }
 
-    // The same table as GbkToUtf16, read in one pass that marks the units of
-    // double-byte characters; markup is mostly ASCII, taken eight bytes at a time.
-    const char16_t* table = Cp936DecodeTable();
+    // The same tables as GbkToUtf16, read in one pass that marks the units of
+    // multi-byte characters; markup is mostly ASCII, taken eight bytes at a time.
+    const char16_t* table = TextDecodeTable();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     char16_t* d = buffers_.units.get();
     Block* block = buffers_.blocks.get();
     std::memset(block, 0, blocks * sizeof(Block));
+    // A unit of a character of two or more bytes, four with `four`.
+    auto mark = [block](size_t unit, bool four) {
+        const uint32_t bit = uint32_t(1) << (unit & (kBlockUnits - 1));
+        block[unit >> kBlockBits].wide |= bit;
+        if (four)
+            block[unit >> kBlockBits].fourByte |= bit;
+    };
     size_t i = 0;
     size_t u = 0;
     while (i < n) {
@@ -78,10 +85,24 @@ void WideSubject::convert(const Text& text)
                 ++i;
             }
         } else if (b <= 0xFE && b >= 0x81 && i + 1 < n) {
+            if (i + 3 < n && IsFourByteSequence(s + i)) {
+                const char32_t cp = FourByteCharacter(s + i);
+                if (cp >= 0x10000) {
+                    mark(u, false);
+                    d[u++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                    mark(u, false);
+                    d[u++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                } else {
+                    mark(u, true);
+                    d[u++] = cp >= 0xD800 && cp <= 0xDFFF ? u'\uFFFD' : static_cast<char16_t>(cp);
+                }
+                i += 4;
+                continue;
+            }
             char16_t unit = table[256 + (b - 0x81) * 256 + s[i + 1]];
             if (unit >= 0xD800 && unit <= 0xDFFF)
                 unit = 0xFFFD;
-            block[u >> kBlockBits].doubleByte |= uint32_t(1) << (u & (kBlockUnits - 1));
+            mark(u, false);
             d[u++] = unit;
             i += 2;
         } else {
@@ -90,12 +111,14 @@ void WideSubject::convert(const Text& text)
         }
     }
     size_ = u;
-    // Each block starts 32 units plus one byte per double-byte unit after the
-    // one before; the end of a text a multiple of 32 units long opens a block.
+    // Each block starts 32 units plus one byte per wide unit and two more per
+    // four-byte unit after the one before; the end of a text a multiple of 32
+    // units long opens a block.
     uint32_t byte = 0;
     for (size_t k = 0; k <= u >> kBlockBits; ++k) {
         block[k].byte = byte;
-        byte += static_cast<uint32_t>(kBlockUnits) + static_cast<uint32_t>(std::popcount(block[k].doubleByte));
+        byte += static_cast<uint32_t>(kBlockUnits) + static_cast<uint32_t>(std::popcount(block[k].wide)) +
+                2 * static_cast<uint32_t>(std::popcount(block[k].fourByte));
     }
 }
 
@@ -113,6 +136,7 @@ uint32_t WideSubject::ByteOffset(size_t unit) const
 {
     const Block& block = buffers_.blocks[unit >> kBlockBits];
     const unsigned before = unit & (kBlockUnits - 1);
-    const uint32_t mask = before == 0 ? 0 : block.doubleByte & (~uint32_t(0) >> (32 - before));
-    return block.byte + before + static_cast<uint32_t>(std::popcount(mask));
+    const uint32_t mask = before == 0 ? 0 : ~uint32_t(0) >> (32 - before);
+    return block.byte + before + static_cast<uint32_t>(std::popcount(block.wide & mask)) +
+           2 * static_cast<uint32_t>(std::popcount(block.fourByte & mask));
 }

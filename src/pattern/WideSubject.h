@@ -1,13 +1,13 @@
-// The UTF-16 form of a GBK text, as the pattern engine reads it, and the way
-// back from engine positions (UTF-16 units) to byte offsets in the GBK text.
+// The UTF-16 form of a text, as the pattern engine reads it, and the way back
+// from engine positions (UTF-16 units) to byte offsets in the text.
 //
-// Characters are read exactly as the program's GBK decoding (GbkToUtf16) reads
-// them, from the same code-page table: a lead byte 0x81..0xFE with the byte
-// after it is one double-byte character (a malformed pair included, which reads
-// as "?"); every other byte, 0x80 (the euro sign) and 0xFF included, is a
-// character of its own. Every character is exactly one UTF-16 unit, and the
-// units are always valid UTF-16 (no surrogates at all), so the engine may skip
-// its own check.
+// Characters are read exactly as the program's decoding (GbkToUtf16) reads
+// them, from the same tables: a four-byte sequence is one character, else a
+// lead byte 0x81..0xFE with the byte after it (a malformed pair included,
+// which reads as "?"); every other byte, 0x80 (the euro sign) and 0xFF
+// included, is a character of its own. A character is one UTF-16 unit, or a
+// surrogate pair beyond the BMP; the units are always valid UTF-16, so the
+// engine may skip its own check.
 //
 // An object is used on one thread. Its buffers are kept for the next object
 // made on the same thread, up to a few megabytes, and freed when the thread
@@ -38,11 +38,14 @@ public:
     // size() gives the text's length).
     uint32_t ByteOffset(size_t unit) const;
 
-    // Every 32 units: the byte offset of the first, and one bit per unit that
-    // is a double-byte character.
+    // Every 32 units: the byte offset of the first, one bit per unit that
+    // stands for two bytes or more, and one per unit that stands for four (a
+    // BMP character of a four-byte sequence; each unit of a surrogate pair
+    // stands for two of its bytes).
     struct Block {
         uint32_t byte;
-        uint32_t doubleByte;
+        uint32_t wide;
+        uint32_t fourByte;
     };
     struct Buffers {
         std::unique_ptr<char16_t[]> units;
@@ -58,10 +61,3 @@ private:
     size_t size_ = 0;
     Text source_;  // the text converted, kept with the buffers for the next object
 };
-
-// Byte length of the GBK character at `at` (1 or 2), by the rule above.
-inline size_t GbkCharLength(const Text& text, size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    return lead >= 0x81 && lead <= 0xFE && at + 1 < text.size() ? 2 : 1;
-}

@@ -1,16 +1,26 @@
 #include "text/Encodings.h"
 
-#include "text/CodePage936.h"
+#include "text/Gb18030.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-inline void PutGbk(uint16_t value, unsigned char*& out)
+inline void PutFourByte(char32_t codePoint, unsigned char*& out)
 {
+    FourByteSequence(codePoint, out);
+    out += 4;
+}
+
+// Writes the character of a BMP unit (never a surrogate).
+inline void PutUnit(char16_t unit, const uint16_t* table, unsigned char*& out)
+{
+    const uint16_t value = table[unit];
     if (value < 0x100) {
         *out++ = static_cast<unsigned char>(value);
+    } else if (value == kFourByteMark) {
+        PutFourByte(unit, out);
     } else {
         *out++ = static_cast<unsigned char>(value >> 8);
         *out++ = static_cast<unsigned char>(value);
@@ -23,15 +33,15 @@ inline bool IsContinuation(unsigned char c)
 }
 
 // Decodes the UTF-8 sequence that starts with the non-ASCII byte s[i] and writes
-// its GBK form. Returns the bytes consumed. A malformed sequence (its maximal
-// valid prefix, at least one byte) and any character beyond the BMP become one
-// "?", as ICU's converter would have it.
+// its text form (at most four bytes). Returns the bytes consumed. A malformed
+// sequence (its maximal valid prefix, at least one byte) becomes one "?", where
+// ICU's converter would give one U+FFFD.
 inline size_t EncodeSequence(const unsigned char* s, size_t i, size_t n, const uint16_t* table, unsigned char*& out)
 {
     const unsigned char c = s[i];
     if (c >= 0xC2 && c <= 0xDF) {
         if (i + 1 < n && IsContinuation(s[i + 1])) {
-            PutGbk(table[(c & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)], out);
+            PutUnit(char16_t((c & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)), table, out);
             return 2;
         }
         *out++ = '?';
@@ -48,7 +58,7 @@ inline size_t EncodeSequence(const unsigned char* s, size_t i, size_t n, const u
             *out++ = '?';
             return 2;
         }
-        PutGbk(table[(c & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu)], out);
+        PutUnit(char16_t((c & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu)), table, out);
         return 3;
     }
     if (c >= 0xF0 && c <= 0xF4) {
@@ -59,6 +69,12 @@ inline size_t EncodeSequence(const unsigned char* s, size_t i, size_t n, const u
             length = 2;
             while (length < 4 && i + length < n && IsContinuation(s[i + length]))
                 ++length;
+        }
+        if (length == 4) {
+            PutFourByte(char32_t(c & 0x07u) << 18 | char32_t(s[i + 1] & 0x3Fu) << 12 | char32_t(s[i + 2] & 0x3Fu) << 6 |
+                            char32_t(s[i + 3] & 0x3Fu),
+                        out);
+            return 4;
         }
         *out++ = '?';
         return length;
@@ -71,29 +87,35 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 Text EncodeGbk(const char16_t* units, size_t n)
 {
-    const uint16_t* table = Cp936EncodeTable();
-    Text out(n * 2, '\0');
+    const uint16_t* table = TextEncodeTable();
+    // Four bytes for a unit at most; a surrogate pair takes four for two.
+    Text out(n * 4, '\0');
     auto* d = reinterpret_cast<unsigned char*>(out.data());
     auto* begin = d;
     for (size_t i = 0; i < n; ++i) {
-        char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            *d++ = '?';  // beyond the BMP: GBK has none of these
-            ++i;
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            if (u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                PutFourByte(0x10000 + (char32_t(u - 0xD800) << 10) + (units[i + 1] - 0xDC00), d);
+                ++i;
+            } else {
+                *d++ = '?';  // a lone surrogate is no character
+            }
             continue;
         }
-        PutGbk(table[u], d);
+        PutUnit(u, table, d);
     }
     out.resize(static_cast<size_t>(d - begin));
     return out;
 }
 
-// Code page number to ICU-free handling: 0 and 936 are GBK, 65001 UTF-8.
+// Code page numbers: 0 (the program's own), 936 and 54936 are the program's
+// GB18030, 65001 UTF-8.
 enum class Page { Gbk, Utf8, Unknown };
 
 Page PageOf(int codePage)
 {
-    if (codePage == 0 || codePage == 936)
+    if (codePage == 0 || codePage == 936 || codePage == 54936)
         return Page::Gbk;
     if (codePage == 65001)
         return Page::Utf8;
@@ -110,9 +132,9 @@ Text Utf8ToAnsi(const Bytes& body)
         n = static_cast<size_t>(static_cast<const unsigned char*>(zero) - s);
     if (n == 0)
         return {};
-    const uint16_t* table = Cp936EncodeTable();
-    // GBK never needs more bytes than UTF-8 for the same text.
-    Text out(n, '\0');
+    const uint16_t* table = TextEncodeTable();
+    // A character takes at most twice as many bytes as in UTF-8 (ö: two, four).
+    Text out(n * 2, '\0');
     auto* d = reinterpret_cast<unsigned char*>(out.data());
     auto* begin = d;
     size_t i = 0;
@@ -140,15 +162,26 @@ Text Utf8ToAnsi(const Bytes& body)
 
 std::u16string GbkToUtf16(const Text& text)
 {
-    const char16_t* table = Cp936DecodeTable();
+    const char16_t* table = TextDecodeTable();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     std::u16string out(n, u'\0');
     char16_t* d = out.data();
     char16_t* begin = d;
     for (size_t i = 0; i < n;) {
-        unsigned char c = s[i];
+        const unsigned char c = s[i];
         if (c >= 0x81 && c <= 0xFE && i + 1 < n) {
+            if (i + 3 < n && IsFourByteSequence(s + i)) {
+                const char32_t cp = FourByteCharacter(s + i);
+                if (cp >= 0x10000) {
+                    *d++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                    *d++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                } else {
+                    *d++ = static_cast<char16_t>(cp);
+                }
+                i += 4;
+                continue;
+            }
             *d++ = table[256 + (c - 0x81) * 256 + s[i + 1]];
             i += 2;
         } else {
@@ -163,6 +196,11 @@ std::u16string GbkToUtf16(const Text& text)
 Text Utf16ToGbk(const std::u16string& text)
 {
     return EncodeGbk(text.data(), text.size());
+}
+
+Text Utf16ToGbk(const char16_t* units, size_t count)
+{
+    return EncodeGbk(units, count);
 }
 
 std::string GbkToUtf8(const Text& text)

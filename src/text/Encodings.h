@@ -1,21 +1,23 @@
-// Conversions between the program's GBK texts, UTF-8 and UTF-16, and the small
-// text clean-ups that go with them. Code page 936 is Windows' table: 0x80 is the
-// euro sign, a character it cannot hold becomes "?". All routines are pure.
+// Conversions between the program's texts (GB18030, Gb18030.h), UTF-8 and
+// UTF-16, and the small text clean-ups that go with them. Every conversion of a
+// valid text is lossless; malformed input and lone surrogates become "?".
+// All routines are pure. (The "Gbk" in the names is the code page's two-byte
+// core, which it is byte for byte.)
 #pragma once
 
 #include "text/Text.h"
 
 #include <string>
 
-// A UTF-8 page body as GBK text. Empty bytes give the empty text; malformed
-// UTF-8 and characters GBK lacks become "?"; a zero byte ends the text.
+// A UTF-8 page body as text. Empty bytes give the empty text; each maximal
+// malformed UTF-8 subsequence becomes one "?"; a zero byte ends the text.
 Text Utf8ToAnsi(const Bytes& body);
 
-// The UTF-8 form of a GBK text, held as a text.
+// The UTF-8 form of a text, held as a text.
 Text AnsiToUtf8(const Text& text);
 
 // UTF-16 (little-endian bytes, two per unit) of a multi-byte text in `codePage`
-// (65001 UTF-8, 936 GBK, 0 the program's ANSI code page, which is 936),
+// (65001 UTF-8; 0, 936 and 54936 the program's code page, GB18030),
 // terminating zero unit included.
 Bytes TextToWide(const Text& text, int codePage = 65001);
 
@@ -37,13 +39,13 @@ Text ReplaceMany(const Text& text, int count, int start, bool caseSensitive, con
                  const Text& find2 = {}, const Text& replace2 = {}, const Text& find3 = {}, const Text& replace3 = {},
                  const Text& find4 = {}, const Text& replace4 = {}, const Text& find5 = {}, const Text& replace5 = {});
 
-// The two borders of the program: GBK to and from UTF-16 (for the window
-// toolkit and the pattern engine) and UTF-8 (for tests and sources written in
-// UTF-8). Unmappable characters become "?". GbkToUtf16 turns each character
-// of the text (see CharLength) into exactly one UTF-16 unit, so the n-th
-// character of a GBK text is the n-th unit of its UTF-16 form; a pair that code
-// page 936 does not assign is one "?".
+// The two borders of the program: its texts to and from UTF-16 (for the window
+// toolkit and the pattern engine) and UTF-8 (for the command-line tool, tests
+// and sources written in UTF-8). GbkToUtf16 turns each character of the text
+// (see CharLength) into one UTF-16 unit, or a surrogate pair for a character
+// beyond the BMP; a malformed or unassigned character is one "?".
 std::u16string GbkToUtf16(const Text& text);
 Text Utf16ToGbk(const std::u16string& text);
+Text Utf16ToGbk(const char16_t* units, size_t count);
 std::string GbkToUtf8(const Text& text);
 Text Utf8ToGbk(const std::string& utf8);

@@ -16,6 +16,19 @@ inline bool IsLeadByte(unsigned char c)
     return c >= 0x81 && c <= 0xFE;
 }
 
+// Byte length of the character at `at` (see CharLength).
+inline size_t Step(const Text& text, size_t at)
+{
+    const size_t n = text.size();
+    if (!IsLeadByte(Byte(text, at)) || at + 1 >= n)
+        return 1;
+    const unsigned char second = Byte(text, at + 1);
+    if (second >= 0x30 && second <= 0x39 && at + 3 < n && IsLeadByte(Byte(text, at + 2)) &&
+        Byte(text, at + 3) >= 0x30 && Byte(text, at + 3) <= 0x39)
+        return 4;
+    return 2;
+}
+
 inline unsigned char FoldAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
@@ -23,7 +36,7 @@ inline unsigned char FoldAscii(unsigned char c)
 
 // Whether `what` matches `source` at 0-based `at`, an offset on a character
 // boundary. The source's characters decide the steps, so a match never ends in
-// the middle of a double-byte character and a trail byte is never case-folded.
+// the middle of a multi-byte character and a trail byte is never case-folded.
 bool MatchesAt(const Text& source, size_t at, const Text& what, bool ignoreCase)
 {
     const size_t n = source.size();
@@ -33,10 +46,11 @@ bool MatchesAt(const Text& source, size_t at, const Text& what, bool ignoreCase)
             return false;
         unsigned char s = Byte(source, at + k);
         unsigned char w = Byte(what, k);
-        if (IsLeadByte(s) && at + k + 1 < n) {
-            if (s != w || k + 1 >= what.size() || Byte(source, at + k + 1) != Byte(what, k + 1))
+        const size_t length = Step(source, at + k);
+        if (length > 1) {
+            if (k + length > what.size() || source.compare(at + k, length, what, k, length) != 0)
                 return false;
-            k += 2;
+            k += length;
             continue;
         }
         if (ignoreCase ? FoldAscii(s) != FoldAscii(w) : s != w)
@@ -59,7 +73,7 @@ size_t FindFrom(const Text& source, const Text& what, size_t from, bool ignoreCa
         unsigned char c = Byte(source, at);
         if ((ignoreCase ? FoldAscii(c) : c) == first && MatchesAt(source, at, what, ignoreCase))
             return at;
-        at += (IsLeadByte(c) && at + 1 < n) ? 2 : 1;
+        at += Step(source, at);
     }
     return Text::npos;
 }
@@ -70,8 +84,8 @@ Text ChangeCase(const Text& text, bool upper)
     const size_t n = out.size();
     for (size_t i = 0; i < n;) {
         unsigned char c = Byte(out, i);
-        if (IsLeadByte(c) && i + 1 < n) {
-            i += 2;
+        if (const size_t length = Step(out, i); length > 1) {
+            i += length;
             continue;
         }
         if (upper && c >= 'a' && c <= 'z')
@@ -93,7 +107,15 @@ const Text& QuoteMarker()
 
 int CharLength(const Text& text, size_t at)
 {
-    return (at + 1 < text.size() && IsLeadByte(Byte(text, at))) ? 2 : 1;
+    return static_cast<int>(Step(text, at));
+}
+
+int TextCharCount(const Text& text)
+{
+    int count = 0;
+    for (size_t i = 0; i < text.size(); i += Step(text, i))
+        ++count;
+    return count;
 }
 
 Text TextLower(const Text& text)

@@ -1,13 +1,14 @@
 // The program's text model and the text routines every part uses.
 //
-// A Text is a byte string in code page 936 (GBK); an absent text and an empty
-// text are the same. Bytes are raw bodies (pages before decoding, images,
-// torrent files). Positions are 1-based byte positions; a search that finds
-// nothing gives -1. Searches, replacements and splits step over a double-byte
-// character (a lead byte 0x81..0xFE with the byte after it) as one unit, so a
-// match never starts on the trail byte of a Chinese character. 0x80 is the
-// single-byte euro sign of code page 936, not a lead byte. Ignoring case folds
-// only the ASCII letters.
+// A Text is a byte string in GB18030 (Gb18030.h), which is code page 936 (GBK)
+// for every character 936 has; an absent text and an empty text are the same.
+// Bytes are raw bodies (pages before decoding, images, torrent files).
+// Positions are 1-based byte positions; a search that finds nothing gives -1.
+// Searches, replacements and splits step over a multi-byte character as one
+// unit: a four-byte sequence (lead byte 0x81..0xFE, 0x30..0x39, 0x81..0xFE,
+// 0x30..0x39), else a lead byte with the byte after it. So a match never starts
+// inside a character. 0x80 is the single-byte euro sign of code page 936, not
+// a lead byte. Ignoring case folds only the ASCII letters.
 //
 // All routines here are pure functions, safe on any thread.
 #pragma once
@@ -18,9 +19,13 @@
 using Text = std::string;
 using Bytes = std::string;
 
-// Byte length of the character that starts at 0-based offset `at`: 2 for a
-// lead byte 0x81..0xFE that has a byte after it, else 1.
+// Byte length of the character that starts at 0-based offset `at`: 4 for a
+// four-byte sequence, 2 for any other lead byte 0x81..0xFE that has a byte
+// after it, else 1.
 int CharLength(const Text& text, size_t at);
+
+// Number of characters of the text, each counted as CharLength steps.
+int TextCharCount(const Text& text);
 
 // ASCII letter case only; every other byte stays as it is.
 Text TextLower(const Text& text);

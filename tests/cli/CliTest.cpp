@@ -374,6 +374,49 @@ TEST(CliSiteText, NoControlOfASiteReachesTheTerminal)
     EXPECT_NE(err.str().find("evil.example"), std::string::npos);
 }
 
+// Titles in scripts code page 936 lacks (Korean, emoji, Latin letters of
+// original titles, a rare ideograph beyond the BMP) reach the window and the
+// command-line tool's UTF-8 whole, where the old code page showed "????".
+TEST(CliSiteText, TitlesOfEveryScriptComeOutWhole)
+{
+    const std::vector<std::string> titles = {"한국영화", "😀 微笑", "Jörg Muñoz Façade", "𠀀字 €"};
+    std::string page;
+    for (size_t i = 0; i < titles.size(); ++i)
+        page += "<a href=\"/subject/" + std::to_string(i + 1) + ".html\" target=\"_blank\">" + titles[i] +
+                "</a>\r\n<span class=\"allstar45\"></span>8." + std::to_string(i) + "\r\n";
+    LoopbackServer site;
+    site.server().Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html; charset=utf-8");
+    });
+    site.start();
+
+    const CliRun tsv = Cli({"--catalogue-host", site.host(), "home"});
+    ASSERT_EQ(tsv.status, kCliFound) << tsv.err;
+    std::vector<std::string> printed;
+    for (const auto& row : ParseTsv(tsv.out).rows)
+        printed.push_back(row[2]);
+    EXPECT_EQ(printed, titles);
+
+    const CliRun json = Cli({"--catalogue-host", site.host(), "--json", "home"});
+    ASSERT_EQ(json.status, kCliFound) << json.err;
+    const QJsonObject first =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out.substr(0, json.out.find('\n')))).object();
+    EXPECT_EQ(first.value(QStringLiteral("title")).toString().toStdString(), titles[0]);
+
+    SetSiteHosts({site.host(), site.host(), site.host()});
+    MainWindow window;
+    window.show();
+    window.created();
+    ASSERT_TRUE(WaitUntil([&] { return window.filmList(0)->rowCount() + window.filmList(1)->rowCount() == 4; }));
+    std::vector<std::string> shown;
+    for (int list = 0; list < 2; ++list) {
+        const ReportList* films = window.filmList(list);
+        for (int r = 0; r < films->rowCount(); ++r)
+            shown.push_back(films->model()->data(films->cellIndex(r, kFilmTitle)).toString().toStdString());
+    }
+    EXPECT_EQ(shown, titles);
+}
+
 TEST_F(CliDemoTest, HomeOutputEqualsTheRowsTheWindowShows)
 {
     SetSiteHosts({demo.host(), demo.host(), demo.host()});

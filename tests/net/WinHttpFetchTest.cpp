@@ -857,12 +857,12 @@ TEST(WideToText936Test, UnitsUpToTheTerminator)
     EXPECT_EQ(WideToText936(Bytes("A\0b", 3)), "A") << "an odd last byte is no unit";
     EXPECT_EQ(WideToText936(""), "");
     EXPECT_EQ(WideToText936(Bytes("\xac\x20", 2)), "\x80");
-    // A character code page 936 lacks (U+0E01, Thai) becomes "?".
-    EXPECT_EQ(WideToText936(Bytes("\x01\x0e", 2)), "?");
+    // A character code page 936 lacks (U+0E01, Thai) keeps its four-byte sequence.
+    EXPECT_EQ(WideToText936(Bytes("\x01\x0e", 2)), "\x81\x32\xCE\x39");
     // "e" and a combining acute accent are written as the precomposed "é".
     EXPECT_EQ(WideToText936(Bytes("e\0\x01\x03", 4)), "\xa8\xa6");
     // A mark with nothing to compose with stays a character of its own.
-    EXPECT_EQ(WideToText936(Bytes("q\0\x01\x03", 4)), "q?");
+    EXPECT_EQ(WideToText936(Bytes("q\0\x01\x03", 4)), "q\x81\x30\xBC\x37");
 }
 
 TEST(WideToText936Test, RoundTripOfGbkText)

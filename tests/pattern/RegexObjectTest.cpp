@@ -1,4 +1,5 @@
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "support/HomePageGenerator.h"
 #include "text/Encodings.h"
 
@@ -230,6 +231,33 @@ TEST(RegexObjectPositionTest, MatchPositionCountsDoubleByteCharactersAsTwoBytes)
     int position = -1;
     EXPECT_EQ(re.matchText(1, &position), "abc");
     EXPECT_EQ(position, 4);
+}
+
+// A four-byte character is one character to the engine: "." takes it whole,
+// an empty match steps past it (a surrogate pair beyond the BMP included),
+// and positions count its four bytes. Over the page's UTF-16 form the same.
+TEST(RegexObjectPositionTest, FourByteCharactersAreOneCharacter)
+{
+    const std::string subject = "😀ö한x😀";
+    RegexObject re;
+    ASSERT_TRUE(Create(re, "x*", subject));
+    std::vector<std::string> texts;
+    for (int m = 1; m <= re.matchCount(); ++m)
+        texts.push_back(GbkToUtf8(re.matchText(m)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "", "", "x", "", ""}));
+
+    const WidePage page(subject);
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        RegexObject dots;
+        ASSERT_TRUE(which == 0 ? dots.create(G("(.)x(.)"), G(subject)) : dots.create(G("(.)x(.)"), page));
+        int position = -1;
+        EXPECT_EQ(GbkToUtf8(dots.subMatchText(1, 1, &position)), "한");
+        EXPECT_EQ(position, 8);
+        EXPECT_EQ(GbkToUtf8(dots.subMatchText(1, 2, &position)), "😀");
+        EXPECT_EQ(position, 13);
+        EXPECT_EQ(GbkToUtf8(dots.replace("[$2$1]")), "😀ö[😀한]");
+    }
 }
 
 TEST(RegexObjectPositionTest, EmptyMatchesGiveZero)
@@ -505,7 +533,7 @@ TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
         "a*",      "x*",    "^",    "$",      "^a|b$",    "^\\s*$", "\\b\\w",  "\\w\\b", "(a|b)(?=c)", "a(?!b)",
         "(a)|(b)", "a.*?b", "a.*b", "[^\n]*", "(\\w)\\1", "中+",    "\\r\\n?", "a{2}|b", "(x)?c",
     };
-    const char* const pieces[] = {"a", "b", "c", "x", "中", "\r", "\n", " "};
+    const char* const pieces[] = {"a", "b", "c", "x", "中", "\r", "\n", " ", "😀", "ö"};
     std::mt19937 random(20240611);
     std::vector<Text> subjects = {"", "a", G("中")};
     for (int i = 0; i < 40; ++i) {

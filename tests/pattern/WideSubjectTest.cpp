@@ -9,12 +9,16 @@
 
 namespace {
 
-// Byte offsets of every character by walking the text, plus the end.
+// Byte offsets of every unit by walking the text, plus the end: a character
+// beyond the BMP is two units, each standing for two of its four bytes.
 std::vector<uint32_t> WalkedOffsets(const Text& text)
 {
     std::vector<uint32_t> offsets;
-    for (size_t at = 0; at < text.size(); at += GbkCharLength(text, at))
+    for (size_t at = 0; at < text.size(); at += size_t(CharLength(text, at))) {
         offsets.push_back(uint32_t(at));
+        if (CharLength(text, at) == 4 && GbkToUtf16(text.substr(at, 4)).size() == 2)
+            offsets.push_back(uint32_t(at + 2));
+    }
     offsets.push_back(uint32_t(text.size()));
     return offsets;
 }
@@ -33,7 +37,8 @@ TEST(WideSubjectTest, OddBytes)
 {
     for (const Text& text :
          {Text(), Text("a"), Text("\x80"), Text("\xFF"), Text("\x81"), Text("ab\x81"), Text("\x81\x30xyz"),
-          Text("\x81\n"), Text("\x81\x40\x81\x7F\xFE\xFE"), Text("a\0b", 3), Text("\x81\0", 2)}) {
+          Text("\x81\n"), Text("\x81\x40\x81\x7F\xFE\xFE"), Text("a\0b", 3), Text("\x81\0", 2),
+          Text("\x81\x30\x8B\x32"), Text("\x94\x39\xFC\x36"), Text("\xFE\x39\xFE\x39"), Text("\x81\x30\x8B")}) {
         ExpectReadsLikeTheProgramsDecoding(text);
     }
 }
@@ -52,7 +57,15 @@ TEST(WideSubjectTest, MixedTextsOfEveryShape)
         const int pieces = int(next() % 40);
         for (int p = 0; p < pieces; ++p) {
             const int run = int(next() % 20);
-            switch (next() % 4) {
+            switch (next() % 6) {
+            case 4:
+                for (int k = 0; k < run; ++k)
+                    text += "\x94\x39\xFC\x36";  // beyond the BMP: two units
+                break;
+            case 5:
+                for (int k = 0; k < run; ++k)
+                    text += "\x81\x30\x8B\x32";  // a BMP character of four bytes
+                break;
             case 0:
                 for (int k = 0; k < run; ++k)
                     text += char('a' + next() % 26);

@@ -1,5 +1,5 @@
-#include "text/CodePage936.h"
 #include "text/Encodings.h"
+#include "text/Gb18030.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,24 @@ bool IsSurrogate(char32_t cp)
     return cp >= 0xD800 && cp <= 0xDFFF;
 }
 
+std::u16string Utf16Of(char32_t cp)
+{
+    if (cp < 0x10000)
+        return std::u16string(1, char16_t(cp));
+    return {char16_t(0xD800 + ((cp - 0x10000) >> 10)), char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+}
+
+// What ICU's converters make of a page body, with its substitute character
+// (U+FFFD) read as "?" as the page decoder writes it.
+Text ReferenceDecode(const Bytes& body)
+{
+    std::u16string units = IcuUtf8ToUtf16(body);
+    for (char16_t& unit : units)
+        if (unit == 0xFFFD)
+            unit = u'?';
+    return IcuUtf16ToGbk(units);
+}
+
 struct DecodeCase {
     const char* name;
     Bytes body;
@@ -62,17 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecodeCase{"empty", "", ""}, DecodeCase{"chinese", "\xE4\xB8\xAD", "\xD6\xD0"},
         DecodeCase{"ascii", "<a href=\"/x\">\r\n", "<a href=\"/x\">\r\n"}, DecodeCase{"euro", "\xE2\x82\xAC", "\x80"},
-        DecodeCase{"bestFitYen", "\xC2\xA5", "\xA3\xA4"}, DecodeCase{"bestFitEAcute", "\xC3\x89", "\xA8\xA6"},
-        DecodeCase{"unmappableThai", "a\xE0\xB8\x81z", "a?z"},
+        DecodeCase{"yenNotBestFit", "\xC2\xA5", "\x81\x30\x84\x36"},
+        DecodeCase{"capitalEAcuteNotBestFit", "\xC3\x89", "\x81\x30\x87\x37"},
+        DecodeCase{"thai", "a\xE0\xB8\x81z", "a\x81\x32\xCE\x39z"},
         DecodeCase{"zeroWidthSpace",
                    "a\xE2\x80\x8B"
                    "b",
-                   "a?b"},
+                   "a\x81\x36\xA4\x37"
+                   "b"},
         DecodeCase{"byteOrderMark",
                    "\xEF\xBB\xBF"
                    "a",
-                   "?a"},
-        DecodeCase{"controlByteLookalike", "\xEF\xBF\xA9", "?"}, DecodeCase{"beyondBmp", "\xF0\x9F\x98\x80!", "?!"},
+                   "\x84\x31\x95\x33"
+                   "a"},
+        DecodeCase{"controlByteLookalike", "\xEF\xBF\xA9", "\x84\x31\xA2\x37"},
+        DecodeCase{"beyondBmp", "\xF0\x9F\x98\x80!", "\x94\x39\xFC\x36!"},
         DecodeCase{"strayContinuation",
                    "\x80"
                    "a",
@@ -105,13 +127,13 @@ TEST(Utf8ToAnsi, ReplacesMalformedInputLikeTheConverter)
     };
     for (const Bytes& sample : samples) {
         const Bytes framed = "a" + sample + "z";
-        EXPECT_EQ(Utf8ToAnsi(framed), IcuUtf16ToGbk(IcuUtf8ToUtf16(framed))) << testing::PrintToString(framed);
+        EXPECT_EQ(Utf8ToAnsi(framed), ReferenceDecode(framed)) << testing::PrintToString(framed);
     }
 }
 
 // The fast page decoder and the table it uses must agree with the converter
 // itself on every character it could meet.
-TEST(Cp936Tables, AgreeWithTheConverterOnEveryBmpCodePoint)
+TEST(CodePageTables, AgreeWithTheConverterOnEveryBmpCodePoint)
 {
     int mismatches = 0;
     for (char32_t cp = 1; cp < 0x10000; ++cp) {
@@ -128,7 +150,7 @@ TEST(Cp936Tables, AgreeWithTheConverterOnEveryBmpCodePoint)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(Cp936Tables, WholePageAgreesWithTheConverter)
+TEST(CodePageTables, WholePageAgreesWithTheConverter)
 {
     std::string page;
     for (char32_t cp = 1; cp < 0x10000; ++cp) {
@@ -144,7 +166,7 @@ TEST(Cp936Tables, WholePageAgreesWithTheConverter)
     EXPECT_TRUE(Utf8ToGbk(page) == expected);
 }
 
-TEST(Cp936Tables, DecodeAgreesWithTheConverterOnEveryAssignedCharacter)
+TEST(CodePageTables, DecodeAgreesWithTheConverterOnEveryAssignedCharacter)
 {
     int mismatches = 0;
     int assigned = 0;
@@ -152,10 +174,11 @@ TEST(Cp936Tables, DecodeAgreesWithTheConverterOnEveryAssignedCharacter)
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             const Text pair = {char(lead), char(trail)};
             const std::u16string icu = IcuGbkToUtf16(pair);
-            if (icu.size() != 1 || icu[0] == 0xFFFD || icu[0] == 0x1A)
+            if (icu.size() != 1 || icu[0] == u'?')
                 continue;
             ++assigned;
-            if (GbkToUtf16(pair) != icu || Utf16ToGbk(icu) != pair) {
+            // GB18030's euro sign is written as 936's single byte.
+            if (GbkToUtf16(pair) != icu || (Utf16ToGbk(icu) != pair && icu != u"€")) {
                 if (++mismatches < 10)
                     ADD_FAILURE() << std::hex << lead << " " << trail;
             }
@@ -166,8 +189,12 @@ TEST(Cp936Tables, DecodeAgreesWithTheConverterOnEveryAssignedCharacter)
     EXPECT_EQ(GbkToUtf16("\x80"), u"\u20AC");
 }
 
-TEST(GbkToUtf16, GivesOneUnitPerCharacter)
+TEST(GbkToUtf16, GivesOneUnitPerCharacterAndAPairBeyondTheBmp)
 {
+    EXPECT_EQ(GbkToUtf16("a\x94\x39\xFC\x36" + G("中")), u"a\U0001F600中");
+    EXPECT_EQ(GbkToUtf16("\x81\x30\x8B\x32"), u"ö");
+    EXPECT_EQ(GbkToUtf16("\xFE\x39\xFE\x39"), u"?") << "a four-byte sequence GB18030 does not assign";
+    EXPECT_EQ(GbkToUtf16("\x81\x30\x8B"), u"??") << "a cut sequence: a malformed pair and a lone lead byte";
     // Ascii, a Chinese character, the euro sign, a pair GBK leaves unassigned,
     // a lead byte with a non-trail byte, and a lone lead byte at the end.
     const Text text = "a" + G("中") + "\x80" + "\x81\x7F" + "\x81\x20" + "\xB0";
@@ -175,12 +202,76 @@ TEST(GbkToUtf16, GivesOneUnitPerCharacter)
     EXPECT_EQ(GbkToUtf16(""), u"");
 }
 
-TEST(Utf16ToGbk, WritesOneQuestionMarkPerMissingCharacter)
+TEST(Utf16ToGbk, WritesEveryCharacterAndAQuestionMarkForALoneSurrogate)
 {
-    EXPECT_EQ(Utf16ToGbk(u"中\U0001F600文"), G("中") + "?" + G("文"));
+    EXPECT_EQ(Utf16ToGbk(u"中\U0001F600文"), G("中") + "\x94\x39\xFC\x36" + G("文"));
     EXPECT_EQ(Utf16ToGbk(std::u16string(1, char16_t(0xD800)) + u"a"), "?a");
     EXPECT_EQ(Utf16ToGbk(std::u16string(1, char16_t(0xDC00))), "?");
-    EXPECT_EQ(Utf16ToGbk(u"\u200B\u00AD"), "?-") << "U+00AD has a best-fit hyphen";
+    EXPECT_EQ(Utf16ToGbk(u"\u200B\u00AD"), "\x81\x36\xA4\x37\x81\x30\x85\x32")
+        << "default-ignorable characters keep their own sequences, no best-fit hyphen";
+}
+
+// Characters code page 936 lacks (Korean, emoji, Latin letters of original
+// titles) survive every conversion; those it has keep their 936 bytes.
+TEST(CodePage, KeepsEveryCharacterAndThe936Bytes)
+{
+    struct Case {
+        const char* utf8;
+        Text bytes;
+    };
+    const Case cases[] = {
+        {"한국영화", "\x83\x36\x84\x33\x82\x37\xF4\x30\x83\x32\xF3\x32\x83\x36\x9D\x31"},
+        {"😀", "\x94\x39\xFC\x36"},
+        {"Jörg Muñoz Façade", "J\x81\x30\x8B\x32rg Mu\x81\x30\x8A\x39oz Fa\x81\x30\x8A\x34"
+                              "ade"},
+        {"É¥", "\x81\x30\x87\x37\x81\x30\x84\x36"},   // 936 only approximated these
+        {"𠀀中", "\x95\x32\x82\x36\xD6\xD0"},         // a rare ideograph beyond the BMP
+        {"中文 8.7 €", "\xD6\xD0\xCE\xC4 8.7 \x80"},  // code page 936 as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToAnsi(c.utf8), c.bytes);
+        EXPECT_EQ(Utf8ToGbk(c.utf8), c.bytes);
+        EXPECT_EQ(GbkToUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(AnsiToUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(WideToText(TextToWide(c.bytes, 0), 0), c.bytes);
+        EXPECT_EQ(Utf16ToGbk(GbkToUtf16(c.bytes)), c.bytes);
+    }
+    EXPECT_EQ(GbkToUtf8("\xA2\xE3"), "€") << "GB18030's own euro sign reads as one too";
+}
+
+// Every character of Unicode goes to text and back unchanged.
+TEST(CodePage, EveryCharacterRoundTrips)
+{
+    std::u16string all;
+    for (char32_t cp = 1; cp < 0x110000; cp += cp < 0x10000 ? 1 : 7) {
+        if (!IsSurrogate(cp))
+            all += Utf16Of(cp);
+    }
+    const Text text = Utf16ToGbk(all);
+    EXPECT_TRUE(GbkToUtf16(text) == all);
+    EXPECT_TRUE(IcuGbkToUtf16(text) == GbkToUtf16(text)) << "the tables read text as the converter does";
+    int mismatches = 0;
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (IsSurrogate(cp))
+            continue;
+        const Text one = Utf16ToGbk(Utf16Of(cp));
+        if (GbkToUtf16(one) != Utf16Of(cp) && ++mismatches < 10)
+            ADD_FAILURE() << std::hex << "U+" << uint32_t(cp);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Two-byte codes that 936 gave to private-use characters read as GB18030 has
+// them; the private-use characters move to four-byte sequences.
+TEST(CodePage, PrivateUseCodesOf936ReadAsGb18030)
+{
+    const std::u16string icu = IcuGbkToUtf16("\xA8\xBC");
+    EXPECT_EQ(GbkToUtf16("\xA8\xBC"), icu);
+    EXPECT_NE(icu, u"\uE7C7");
+    const Text privateUse = Utf16ToGbk(u"\uE7C7");
+    EXPECT_EQ(privateUse.size(), 4u);
+    EXPECT_EQ(GbkToUtf16(privateUse), u"\uE7C7");
 }
 
 TEST(Utf8Gbk, RoundTrips)

@@ -16,6 +16,23 @@ Text G(const std::string& utf8)
 const Text kTrailAt = "\x81\x40";
 const Text kTrailA = "\x81\x41";
 
+// ö is the four-byte sequence 81 30 8B 32, 😀 94 39 FC 36: their second and
+// fourth bytes read as digits.
+const Text kFourO = "\x81\x30\x8B\x32";
+const Text kFourSmile = "\x94\x39\xFC\x36";
+
+TEST(CharLength, StepsOverAFourByteSequenceWhole)
+{
+    const Text text = kFourO + "x" + kFourSmile + "\x81\x30\x8B";
+    EXPECT_EQ(CharLength(text, 0), 4);
+    EXPECT_EQ(CharLength(text, 4), 1);
+    EXPECT_EQ(CharLength(text, 5), 4);
+    EXPECT_EQ(CharLength(text, 9), 2) << "a cut sequence: a malformed pair";
+    EXPECT_EQ(CharLength(text, 11), 1);
+    EXPECT_EQ(TextCharCount(text), 5);
+    EXPECT_EQ(TextCharCount(G("中文") + "ab\x80"), 5) << "GBK-only text counts as before";
+}
+
 TEST(CharLength, CountsLeadBytesWithATrail)
 {
     const Text text = G("中") + "a\x80\xFF\xB0";
@@ -30,6 +47,7 @@ TEST(TextCase, FoldsOnlyAsciiLettersOutsideDoubleByteCharacters)
 {
     EXPECT_EQ(TextLower("AbC" + kTrailA + "Z"), "abc" + kTrailA + "z");
     EXPECT_EQ(TextUpper("abc\x81\x61z"), "ABC\x81\x61Z");
+    EXPECT_EQ(TextUpper("a" + kFourO + "b"), "A" + kFourO + "B");
 }
 
 struct FindCase {
@@ -68,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"doubleByteNotFolded", "\x81\x61", kTrailA, 1, true, -1},
                     FindCase{"chineseAfterChinese", G("中文中文"), G("文"), 1, false, 3},
                     FindCase{"notAcrossCharacters", "\xD6\xD0\xCE\xC4", "\xD0\xCE", 1, false, -1},
-                    FindCase{"quoteAfterEuro", "\x80\"", "\"", 1, false, 2}),
+                    FindCase{"quoteAfterEuro", "\x80\"", "\"", 1, false, 2},
+                    FindCase{"digitInsideFourBytes", kFourSmile + "9", "9", 1, false, 5},
+                    FindCase{"notAcrossFourBytes", kFourO + kFourO, "\x32\x81", 1, false, -1},
+                    FindCase{"fourBytesWhole", "a" + kFourSmile + kFourO, kFourO, 1, false, 6},
+                    FindCase{"fourBytesIgnoringCase", "A" + kFourO, "a" + kFourO, 1, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplaceCase {
@@ -133,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"empty", "", ";", {}}, SplitCase{"noSeparator", "abc", ";", {"abc"}},
                     SplitCase{"emptySeparator", "abc", "", {"abc"}},
                     SplitCase{"crlf", "a\r\nb\r\n", "\r\n", {"a", "b"}},
-                    SplitCase{"trailByteNotSplit", "x" + kTrailAt + "y@z", "@", {"x" + kTrailAt + "y", "z"}}),
+                    SplitCase{"trailByteNotSplit", "x" + kTrailAt + "y@z", "@", {"x" + kTrailAt + "y", "z"}},
+                    SplitCase{"fourBytesNotSplit", kFourO + "2" + kFourSmile, "2", {kFourO, kFourSmile}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextTrim, RemovesAsciiAndFullWidthSpacesOnly)

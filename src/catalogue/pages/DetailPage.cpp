@@ -3,6 +3,7 @@
 
 #include "catalogue/pages/CapturedAddress.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
@@ -73,7 +74,7 @@ const DetailPatterns& Patterns()
 }
 
 // Group 1 of match 1 of `pattern` over `page`.
-Text FirstField(const Text& pattern, const Text& page)
+template <class Page> Text FirstField(const Text& pattern, const Page& page)
 {
     RegexObject field;
     field.create(pattern, page);
@@ -82,7 +83,9 @@ Text FirstField(const Text& pattern, const Text& page)
 
 }  // namespace
 
-FilmDetail ParseDetailPage(const Text& page)
+namespace {
+
+template <class Page> FilmDetail ParseDetailPageOver(const Page& page)
 {
     const DetailPatterns& p = Patterns();
     FilmDetail detail;
@@ -134,6 +137,18 @@ FilmDetail ParseDetailPage(const Text& page)
     }
     detail.facts = ParseFilmFacts(page);
     return detail;
+}
+
+}  // namespace
+
+FilmDetail ParseDetailPage(const Text& page)
+{
+    return ParseDetailPageOver(page);
+}
+
+FilmDetail ParseDetailPage(const WidePage& page)
+{
+    return ParseDetailPageOver(page);
 }
 
 Text TorrentDownloadUrl(const Text& catalogueHost)

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class WidePage;
+
 // One link of the detail page that has an address, a title and target "_blank"
 // in that order; not every such link is a torrent.
 struct TorrentRow {
@@ -33,6 +35,7 @@ struct FilmDetail {
 // missing names stay empty between their separators. An empty page gives every
 // field empty.
 FilmDetail ParseDetailPage(const Text& page);
+FilmDetail ParseDetailPage(const WidePage& page);
 
 // SiteBaseUrl(host) + "/download1.php"
 Text TorrentDownloadUrl(const Text& catalogueHost);

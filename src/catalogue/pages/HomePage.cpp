@@ -2,6 +2,7 @@
 #include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ Text HomePageUrl(const Text& catalogueHost)
     return SiteBaseUrl(catalogueHost);
 }
 
-std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
+namespace {
+
+template <class Page> std::vector<FilmRow> ParseHomePageOver(const Page& page, const Text& catalogueHost)
 {
     RegexObject films;
     RegexObject ratings;
@@ -45,4 +48,16 @@ std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost)
+{
+    return ParseHomePageOver(page, catalogueHost);
+}
+
+std::vector<FilmRow> ParseHomePage(const WidePage& page, const Text& catalogueHost)
+{
+    return ParseHomePageOver(page, catalogueHost);
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class WidePage;
+
 // SiteBaseUrl(host), no path.
 Text HomePageUrl(const Text& catalogueHost);
 
@@ -15,3 +17,4 @@ Text HomePageUrl(const Text& catalogueHost);
 // page writes without a point moves every later rating one row up.
 // url = FilmDetailUrl(host, id). An empty page gives no row.
 std::vector<FilmRow> ParseHomePage(const Text& page, const Text& catalogueHost);
+std::vector<FilmRow> ParseHomePage(const WidePage& page, const Text& catalogueHost);

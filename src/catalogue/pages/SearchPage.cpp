@@ -2,6 +2,7 @@
 #include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
@@ -60,7 +61,9 @@ Text SearchResultUrl(const Text& catalogueHost, const Text& keyword, int pageNo)
     return SiteBaseUrl(catalogueHost) + "/s.php?q=" + EncodedKeyword(keyword) + "&PageNo=" + std::to_string(pageNo);
 }
 
-int ParseSearchPageCount(const Text& firstPage)
+namespace {
+
+template <class Page> int ParseSearchPageCountOver(const Page& firstPage)
 {
     RegexObject bold;
     RegexObject plain;
@@ -71,7 +74,21 @@ int ParseSearchPageCount(const Text& firstPage)
     return TextToInt(plain.subMatchText(1, 1));
 }
 
-std::vector<FilmRow> ParseSearchResults(const Text& resultPage, const Text& catalogueHost)
+}  // namespace
+
+int ParseSearchPageCount(const Text& firstPage)
+{
+    return ParseSearchPageCountOver(firstPage);
+}
+
+int ParseSearchPageCount(const WidePage& firstPage)
+{
+    return ParseSearchPageCountOver(firstPage);
+}
+
+namespace {
+
+template <class Page> std::vector<FilmRow> ParseSearchResultsOver(const Page& resultPage, const Text& catalogueHost)
 {
     RegexObject results;
     RegexObject scores;
@@ -89,4 +106,16 @@ std::vector<FilmRow> ParseSearchResults(const Text& resultPage, const Text& cata
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<FilmRow> ParseSearchResults(const Text& resultPage, const Text& catalogueHost)
+{
+    return ParseSearchResultsOver(resultPage, catalogueHost);
+}
+
+std::vector<FilmRow> ParseSearchResults(const WidePage& resultPage, const Text& catalogueHost)
+{
+    return ParseSearchResultsOver(resultPage, catalogueHost);
 }

@@ -2,6 +2,7 @@
 #include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,11 +57,25 @@ Text SubjectLinkPattern(const Text& reviewHost)
     return pattern + R"re(/subject/(\d+)/")re";
 }
 
-Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost)
+namespace {
+
+template <class Page> Text ParseSubjectIdOver(const Page& jumpPage, const Text& reviewHost)
 {
     RegexObject subject;
     subject.create(SubjectLinkPattern(reviewHost), jumpPage);
     return subject.subMatchText(1, 1);
+}
+
+}  // namespace
+
+Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost)
+{
+    return ParseSubjectIdOver(jumpPage, reviewHost);
+}
+
+Text ParseSubjectId(const WidePage& jumpPage, const Text& reviewHost)
+{
+    return ParseSubjectIdOver(jumpPage, reviewHost);
 }
 
 Text CommentPageUrl(const Text& reviewHost, const Text& subjectId)
@@ -142,4 +157,11 @@ std::vector<ReviewRow> ParseComments(const Text& commentPage)
                         authors.subMatchText(i, 1), dates.subMatchText(i, 1)});
     }
     return rows;
+}
+
+// A comment runs past its first line up to a byte position of the page, so
+// the comment page is read as text: one conversion of a small page.
+std::vector<ReviewRow> ParseComments(const WidePage& commentPage)
+{
+    return ParseComments(commentPage.TextOf(0, commentPage.size()));
 }

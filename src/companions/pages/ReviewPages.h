@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class WidePage;
+
 // One short review, as the comment page shows it.
 struct ReviewRow {
     Text comment;  // from `<p class="">` to the next tag but <br>, each line break a line feed, blanks around it left
@@ -32,6 +34,7 @@ Text SubjectLinkPattern(const Text& reviewHost);
 // Group 1 of the first match of SubjectLinkPattern in the jump page; empty
 // when the page has no such link.
 Text ParseSubjectId(const Text& jumpPage, const Text& reviewHost);
+Text ParseSubjectId(const WidePage& jumpPage, const Text& reviewHost);
 
 // SiteBaseUrl(review host) + "/subject/" + subject id (also an empty one) +
 // "/comments?sort=new_score"
@@ -41,3 +44,4 @@ Text CommentPageUrl(const Text& reviewHost, const Text& subjectId);
 // dates are matched up with the comments by position only: row i takes the
 // i-th of each, empty when the page has fewer of them.
 std::vector<ReviewRow> ParseComments(const Text& commentPage);
+std::vector<ReviewRow> ParseComments(const WidePage& commentPage);

@@ -2,6 +2,7 @@
 #include "text/SiteUrl.h"
 
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
@@ -24,7 +25,9 @@ Text SubtitleSearchUrl(const Text& subtitleHost, const Text& filmTitle)
     return SiteBaseUrl(subtitleHost) + "/search?q=" + UrlEncode(filmTitle, true, true);
 }
 
-std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage)
+namespace {
+
+template <class Page> std::vector<SubtitleRow> ParseSubtitleResultsOver(const Page& searchPage)
 {
     RegexObject results;
     RegexObject counts;
@@ -39,7 +42,21 @@ std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage)
     return rows;
 }
 
-bool HasUnknownSubtitleLinks(const Text& searchPage)
+}  // namespace
+
+std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage)
+{
+    return ParseSubtitleResultsOver(searchPage);
+}
+
+std::vector<SubtitleRow> ParseSubtitleResults(const WidePage& searchPage)
+{
+    return ParseSubtitleResultsOver(searchPage);
+}
+
+namespace {
+
+template <class Page> bool HasUnknownSubtitleLinksOver(const Page& searchPage)
 {
     if (!ParseSubtitleResults(searchPage).empty())
         return false;
@@ -48,16 +65,42 @@ bool HasUnknownSubtitleLinks(const Text& searchPage)
     return links.matchCount() > 0;
 }
 
+}  // namespace
+
+bool HasUnknownSubtitleLinks(const Text& searchPage)
+{
+    return HasUnknownSubtitleLinksOver(searchPage);
+}
+
+bool HasUnknownSubtitleLinks(const WidePage& searchPage)
+{
+    return HasUnknownSubtitleLinksOver(searchPage);
+}
+
 Text SubtitlePageUrl(const Text& subtitleHost, const Text& pageId)
 {
     return SiteBaseUrl(subtitleHost) + "/detail/" + pageId + ".html";
 }
 
-Text ParseSubtitleDownloadLink(const Text& subtitlePage)
+namespace {
+
+template <class Page> Text ParseSubtitleDownloadLinkOver(const Page& subtitlePage)
 {
     RegexObject link;
     link.create(kDownloadLinkPattern, subtitlePage);
     return link.subMatchText(1, 1);
+}
+
+}  // namespace
+
+Text ParseSubtitleDownloadLink(const Text& subtitlePage)
+{
+    return ParseSubtitleDownloadLinkOver(subtitlePage);
+}
+
+Text ParseSubtitleDownloadLink(const WidePage& subtitlePage)
+{
+    return ParseSubtitleDownloadLinkOver(subtitlePage);
 }
 
 Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail)

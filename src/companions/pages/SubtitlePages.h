@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class WidePage;
+
 // One result of the subtitle site's search.
 struct SubtitleRow {
     Text title;      // the result's title attribute as the site writes it
@@ -22,11 +24,13 @@ Text SubtitleSearchUrl(const Text& subtitleHost, const Text& filmTitle);
 // count of the same position: the n-th count of the page, empty when the page
 // shows fewer counts than results.
 std::vector<SubtitleRow> ParseSubtitleResults(const Text& searchPage);
+std::vector<SubtitleRow> ParseSubtitleResults(const WidePage& searchPage);
 
 // True when the page links to subtitle pages ("/detail/N.html") although
 // ParseSubtitleResults finds no result in it: a layout the patterns do not
 // know, not a search without results.
 bool HasUnknownSubtitleLinks(const Text& searchPage);
+bool HasUnknownSubtitleLinks(const WidePage& searchPage);
 
 // SiteBaseUrl(host) + "/detail/" + pageId + ".html"
 Text SubtitlePageUrl(const Text& subtitleHost, const Text& pageId);
@@ -34,6 +38,7 @@ Text SubtitlePageUrl(const Text& subtitleHost, const Text& pageId);
 // The tail of the page's first download link `<a href="/download/TAIL">`;
 // empty when the page has none (a link with an empty tail counts as none).
 Text ParseSubtitleDownloadLink(const Text& subtitlePage);
+Text ParseSubtitleDownloadLink(const WidePage& subtitlePage);
 
 // SiteBaseUrl(host) + "/download/" + tail
 Text SubtitleArchiveUrl(const Text& subtitleHost, const Text& linkTail);

@@ -97,6 +97,25 @@ TEST_F(SiteSearchTest, EveryResultPageIsFetchedInOrderAndNumberedOn)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A keyword in characters code page 936 lacks reaches the site whole.
+TEST_F(SiteSearchTest, AKeywordOfAnyScriptIsSentWhole)
+{
+    window->searchBox()->setText(QStringLiteral("한국 😀ö"));
+    QString shown;
+    OnNextModal([&](QWidget* modal) {
+        auto* notice = qobject_cast<NoticeWindow*>(modal);
+        ASSERT_NE(notice, nullptr);
+        shown = notice->text();
+        QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+    });
+    QTest::keyClick(window->searchBox(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(shown.contains(QStringLiteral("한국 😀ö"))) << shown.toStdString();
+    ASSERT_FALSE(server.requests().empty());
+    const std::string target = server.requests()[0].target;
+    EXPECT_EQ(target.substr(0, target.find('&')), "/s.php?q=%ED%95%9C%EA%B5%AD%20%F0%9F%98%80%C3%B6");
+}
+
 TEST_F(SiteSearchTest, NothingFoundEmptiesTheListAndNamesTheBoxText)
 {
     ReportList* results = window->filmList(2);

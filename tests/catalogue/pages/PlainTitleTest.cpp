@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NamedEntities", "Tom &amp; Jerry &lt;3&gt; &quot;猫&quot; &apos;鼠&apos;", "Tom & Jerry <3> \"猫\" '鼠'"},
         Case{"NonBreakingSpaceIsASpace", "星河&nbsp;拾荒者", "星河 拾荒者"},
         Case{"NumericEntities", "&#26143;&#x6CB3;&#X62FE;荒者", "星河拾荒者"},
-        Case{"EntityOfACharacterGbkLacksIsAQuestionMark", "A&#x1F600;B", "A?B"},
+        Case{"EntityOfACharacterGbkLacksStaysWhole", "A&#x1F600;B", "A😀B"},
         Case{"EscapedMarkupStaysAsText", "&lt;b&gt;粗体&lt;/b&gt;", "<b>粗体</b>"},
         Case{"UnknownOrBrokenEntitiesStay", "R&D &bogus; &#; &#xZZ; &#0; & 1", "R&D &bogus; &#; &#xZZ; &#0; & 1"},
         Case{"LessThanThatStartsNoTag", "1 < 2 <3", "1 < 2 <3"},
@@ -98,6 +98,10 @@ TEST(FileNameOfTitle, IsASafeNameEndingInTheExtension)
         // Windows drops dots and spaces at a name's end.
         {"片名. . ", "torrent", "片名.torrent"},
         {"", "torrent", ""},
+        // Characters code page 936 lacks stay whole; order controls go.
+        {"한국영화 😀 Jörg Muñoz Façade 𠀀", "torrent", "한국영화 😀 Jörg Muñoz Façade 𠀀.torrent"},
+        {"\u202Egpj.exe\u2066x\u200F", "torrent", "gpj.exex.torrent"},
+        {"&#54620;&#xAD6D;", "torrent", "한국.torrent"},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(GbkToUtf8(FileNameOfTitle(Utf8ToGbk(c.title), c.extension)), c.name) << c.title;

@@ -114,9 +114,10 @@ TEST_F(HostileTitleTest, ADownloadProposesASafeFileNameAndWritesNothingElse)
         {"-rf", "rf.torrent"},
         {"CON", "_CON.torrent"},
         {cjk, Repeated("星", 82) + ".torrent"},  // 255 bytes at most, cut between characters
-        // A right-to-left override would show "exe.jpg"; the program's text
-        // has no such control, so it arrives as "?" and the name reads as written.
-        {"\u202Egpj.exe", "_gpj.exe.torrent"},
+        // A right-to-left override would show "exe.jpg": the program's text
+        // keeps every character, but a file name leaves such controls out, so
+        // the name reads as written.
+        {"\u202Egpj.exe", "gpj.exe.torrent"},
     };
     std::vector<std::string> titles;
     for (size_t i = 0; i < cases.size(); ++i) {

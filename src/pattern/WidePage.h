@@ -1,0 +1,44 @@
+// A page body in UTF-16, made once from its UTF-8 bytes: the loaders match
+// every pattern of a page over it (RegexObject::create) and turn only what the
+// patterns capture into the program's text.
+//
+// It reads the body exactly as Utf8ToAnsi does, so a text made from it equals
+// the same stretch of Utf8ToAnsi(body): the body ends at its first zero byte,
+// and each maximal malformed UTF-8 subsequence reads as one "?". The units are
+// always valid UTF-16 (a character beyond the BMP is a surrogate pair).
+//
+// Immutable once made; any thread may read it. Its buffer is kept for the
+// next page made on the thread that frees it, up to a few megabytes.
+#pragma once
+
+#include "text/Text.h"
+
+#include <cstddef>
+#include <memory>
+
+class WidePage {
+public:
+    explicit WidePage(const Bytes& utf8Body);
+    ~WidePage();
+    WidePage(const WidePage&) = delete;
+    WidePage& operator=(const WidePage&) = delete;
+
+    const char16_t* units() const { return buffer_.units.get(); }
+    size_t size() const { return size_; }
+
+    // The program's text of the units from `start` to `end` (end excluded;
+    // both at character boundaries).
+    Text TextOf(size_t start, size_t end) const;
+
+    // Byte length of the text of the units before `unit`: a walk over them.
+    size_t ByteOffset(size_t unit) const;
+
+    struct Buffer {
+        std::unique_ptr<char16_t[]> units;
+        size_t capacity = 0;
+    };
+
+private:
+    Buffer buffer_;
+    size_t size_ = 0;
+};
