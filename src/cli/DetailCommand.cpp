@@ -1,11 +1,13 @@
 // detail: a film's detail page. TSV prints its torrent rows, --fields its
 // fields as NAME<TAB>VALUE, --json one object with both.
+#include "catalogue/TorrentTraits.h"
 #include "cli/Cli.h"
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
 #include "cli/CliTable.h"
 
 #include "catalogue/FilmDetailLoader.h"
+#include "catalogue/TorrentTraits.h"
 #include "catalogue/pages/FilmRow.h"
 #include "text/Encodings.h"
 
@@ -47,11 +49,21 @@ public:
     LoadFailure failure;
 
 private:
-    // One torrent's cells; the properties read from its title may join them.
-    static std::vector<std::string> TorrentColumns() { return {"number", "title", "id", "uhash"}; }
+    // A torrent row: the site's title and link values, then what the title
+    // says about the file (empty, or null in JSON, where it says nothing);
+    // the size in bytes.
+    static std::vector<std::string> TorrentColumns()
+    {
+        return {"number", "title", "id", "uhash", "resolution", "source", "codec", "hdr", "size"};
+    }
     static std::vector<CliCell> TorrentCells(long long number, const TorrentRow& t)
     {
-        return {CliCell::count(number), CliCell::text(t.title), CliCell::text(t.id), CliCell::text(t.uhash)};
+        const TorrentTraits traits = ReadTorrentTraits(t.title);
+        const CliCell size =
+            traits.sizeBytes ? CliCell::count(static_cast<long long>(*traits.sizeBytes)) : CliCell{std::string(), true};
+        return {CliCell::count(number),           CliCell::text(t.title),           CliCell::text(t.id),
+                CliCell::text(t.uhash),           CliCell::text(traits.resolution), CliCell::text(traits.source),
+                CliCell::text(traits.videoCodec), CliCell::text(traits.hdr),        size};
     }
 
     void printTorrents()

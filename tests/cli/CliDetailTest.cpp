@@ -68,6 +68,13 @@ TEST_F(CliDetailTest, JsonIsOneObjectWithEveryFieldAndTheTorrents)
     EXPECT_EQ(first.value("id"), Q(film.id));
     EXPECT_TRUE(first.value("title").toString().contains(QStringLiteral("720p")));
     EXPECT_FALSE(first.value("uhash").toString().isEmpty());
+    // What the title says about the file, the size in bytes as a number.
+    EXPECT_EQ(first.value("resolution"), Q("720p"));
+    ASSERT_TRUE(first.value("size").isDouble());
+    const double gb = first.value("size").toDouble() / (1024.0 * 1024 * 1024);
+    EXPECT_TRUE(first.value("title").toString().endsWith(QStringLiteral(" [%1GB]").arg(gb, 0, 'f', 2)));
+    EXPECT_TRUE(torrents[3].toObject().value("size").isNull());
+    EXPECT_TRUE(torrents[3].toObject().value("resolution").isNull());
     // The link that is no torrent: no id, no uhash, as nulls.
     EXPECT_TRUE(torrents[3].toObject().value("id").isNull());
     EXPECT_TRUE(torrents[3].toObject().value("uhash").isNull());
@@ -86,7 +93,8 @@ TEST_F(CliDetailTest, TsvPrintsTheTorrentRowsAndFieldsPrintsNameAndValue)
     const CliResult rows = RunCliWith(site({"detail", demo::kFullFilm}));
     EXPECT_EQ(rows.status, kCliFound) << rows.err;
     const Tsv torrents = ParseTsv(rows.out);
-    EXPECT_EQ(torrents.header, (std::vector<std::string>{"number", "title", "id", "uhash"}));
+    EXPECT_EQ(torrents.header, (std::vector<std::string>{"number", "title", "id", "uhash", "resolution", "source",
+                                                         "codec", "hdr", "size"}));
     ASSERT_EQ(torrents.rows.size(), 4u);
     EXPECT_EQ(torrents.rows[1][0], "2");
     EXPECT_EQ(torrents.rows[1][2], film.id);

@@ -37,7 +37,7 @@ TEST_F(CliHttpsTest, EveryCommandWorksOverTls)
     ASSERT_EQ(home.status, kCliFound) << home.err;
     const auto rows = TsvRows(home.out);
     ASSERT_EQ(rows.size(), DemoFilms().size());
-    EXPECT_EQ(rows[0][4], site + "/subject/" + DemoFilms()[0].id + ".html");
+    EXPECT_EQ(rows[0][6], site + "/subject/" + DemoFilms()[0].id + ".html");
 
     const CliResult search = RunCliWith(sites({"search", demo::kThreePageKeyword}));
     EXPECT_EQ(search.status, kCliFound) << search.err;

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,11 +164,11 @@ TEST_F(CliDemoTest, SearchDetailAndTorrent)
                   .size(),
               4);
 
-    // A short cast and alias line print what they have.
-    const CliRun few = Cli(site({"detail", demo::kThreeActorFilm}));
+    // A short cast line prints what it has.
+    const CliRun few = Cli(site({"detail", "--fields", demo::kThreeActorFilm}));
     EXPECT_EQ(few.status, kCliFound) << few.err;
-    EXPECT_NE(few.out.find("film\ttitle_line\t又名： Bookshop in the Rainy Season  雨季\n"), std::string::npos);
-    EXPECT_NE(few.out.find("film\tdetail\t主演：  傅景行  黎思晨  杜若衡"), std::string::npos) << few.out;
+    EXPECT_NE(few.out.find("cast\t傅景行\ncast\t黎思晨\ncast\t杜若衡\n"), std::string::npos) << few.out;
+    EXPECT_NE(few.out.find("aliases\tBookshop in the Rainy Season\naliases\t雨季\n"), std::string::npos);
 
     QTemporaryDir dir;
     const std::string file = dir.filePath(QStringLiteral("t.torrent")).toStdString();
@@ -392,10 +394,16 @@ TEST(CliSiteText, TitlesOfEveryScriptComeOutWhole)
 
     const CliRun tsv = Cli({"--catalogue-host", site.host(), "home"});
     ASSERT_EQ(tsv.status, kCliFound) << tsv.err;
-    std::vector<std::string> printed;
-    for (const auto& row : ParseTsv(tsv.out).rows)
-        printed.push_back(row[2]);
+    const Tsv table = ParseTsv(tsv.out);
+    const size_t siteTitle = std::find(table.header.begin(), table.header.end(), "site_title") - table.header.begin();
+    ASSERT_LT(siteTitle, table.header.size());
+    std::vector<std::string> printed, readable;
+    for (const auto& row : table.rows) {
+        printed.push_back(row[siteTitle]);
+        readable.push_back(row[siteTitle - 1]);
+    }
     EXPECT_EQ(printed, titles);
+    EXPECT_EQ(readable, titles);
 
     const CliRun json = Cli({"--catalogue-host", site.host(), "--json", "home"});
     ASSERT_EQ(json.status, kCliFound) << json.err;

@@ -2,12 +2,13 @@
 
 #include "catalogue/pages/PlainTitle.h"
 #include "pattern/RegexObject.h"
+#include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
 namespace {
 
 // The title attributes of the links on the line that starts with `field`.
-std::vector<Text> FieldLinks(const Text& page, const char* field)
+template <class Page> std::vector<Text> FieldLinks(const Page& page, const char* field)
 {
     RegexObject line;
     line.create(Utf8ToGbk(field) + R"re(:([^\r\n]*))re", page);
@@ -22,9 +23,7 @@ std::vector<Text> FieldLinks(const Text& page, const char* field)
     return values;
 }
 
-}  // namespace
-
-FilmFacts ParseFilmFacts(const Text& page)
+template <class Page> FilmFacts ParseFilmFactsOver(const Page& page)
 {
     FilmFacts facts;
     RegexObject heading;
@@ -40,4 +39,16 @@ FilmFacts ParseFilmFacts(const Text& page)
     facts.writers = FieldLinks(page, "编剧");
     facts.cast = FieldLinks(page, "主演");
     return facts;
+}
+
+}  // namespace
+
+FilmFacts ParseFilmFacts(const Text& page)
+{
+    return ParseFilmFactsOver(page);
+}
+
+FilmFacts ParseFilmFacts(const WidePage& page)
+{
+    return ParseFilmFactsOver(page);
 }

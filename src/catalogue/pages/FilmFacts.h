@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class WidePage;
+
 struct FilmFacts {
     Text title;                   // the page's heading as a person reads it; empty when it has none
     std::vector<Text> aliases;    // every name on the "又名:" line, in page order
@@ -23,4 +25,6 @@ struct FilmFacts {
 // field name and an ASCII ":", up to the line's end), their entities decoded
 // and their markup removed (PlainTitle); the title is the text of the page's
 // <h1> up to its first tag. Work is bounded by the page's size.
+// The page as text, or as its UTF-16 form (the same results).
 FilmFacts ParseFilmFacts(const Text& page);
+FilmFacts ParseFilmFacts(const WidePage& page);
