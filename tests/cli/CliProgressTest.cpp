@@ -2,6 +2,7 @@
 // rewrites itself, and is gone before any row and at the end, so that the
 // screen holds exactly what the output holds; elsewhere nothing shows.
 #include "cli/CliProgress.h"
+#include "cli/CliOverDemo.h"
 #include "cli/CliRun.h"
 #include "demo/DemoCatalogue.h"
 #include "demo/DemoSite.h"
@@ -85,16 +86,7 @@ OnOneTerminal RunOnTerminal(const std::vector<std::string>& args)
     return result;
 }
 
-class CliProgressTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(demo.start()); }
-    std::vector<std::string> site(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--catalogue-host", demo.host()});
-        return args;
-    }
-    DemoSite demo;
-};
+using CliProgressTest = CliOverDemo;
 
 TEST_F(CliProgressTest, TheScreenHoldsTheRowsAloneAndProgressShowedFromTheFirstRequest)
 {

@@ -8,6 +8,7 @@
 #include "catalogue/ProgramInfo.h"
 #include "catalogue/SiteConfig.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOverDemo.h"
 #include "cli/CliRun.h"
 #include "cli/CliTable.h"
 #include "demo/DemoCatalogue.h"
@@ -42,16 +43,7 @@ CliRun Cli(const std::vector<std::string>& args)
     return RunCliWith(args);
 }
 
-class CliDemoTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(demo.start()); }
-    std::vector<std::string> site(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--catalogue-host", demo.host()});
-        return args;
-    }
-    DemoSite demo;
-};
+using CliDemoTest = CliOverDemo;
 
 TEST_F(CliDemoTest, HomePrintsBothListsAsTsvAndJson)
 {
