@@ -12,6 +12,7 @@
 #include "app/windows/Caption.h"
 #include "app/windows/CloseButton.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/NamedButton.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/PlainMessage.h"
 #include "app/windows/ReviewWindow.h"
@@ -31,18 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-
-namespace {
-
-QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    return button;
-}
-
-}  // namespace
 
 DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
 {

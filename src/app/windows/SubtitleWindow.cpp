@@ -1,5 +1,6 @@
 #include "app/windows/SubtitleWindow.h"
 
+#include "app/windows/NamedButton.h"
 #include "app/windows/SavedFileNote.h"
 
 #include "app/GbkQt.h"
@@ -18,18 +19,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-QPushButton* NewButton(const char* name, const char* text, QRect place, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    return button;
-}
-
-}  // namespace
 
 std::vector<ListColumn> SubtitleListLayout()
 {
