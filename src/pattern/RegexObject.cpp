@@ -244,7 +244,7 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     if (!code)
         return false;
     // Without JIT (no memory for it, unsupported machine) the interpreter runs.
-    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    const bool jit = pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
 
     uint32_t captures = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
@@ -296,8 +296,11 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         int calls = 0;
         while (from <= last) {
             ++calls;
-            int rc =
-                pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(), matchContext.get());
+            // The JIT entry skips the argument checks of pcre2_match, which
+            // cost more than a quick match; the units are valid UTF-16.
+            int rc = jit ? pcre2_jit_match(code.get(), units, length, from, 0, matchData.get(), matchContext.get())
+                         : pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
+                                       matchContext.get());
             if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
                 rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, matchData.get(),
                                  matchContext.get());

@@ -235,13 +235,29 @@ Text WidePage::TextOf(size_t start, size_t end) const
         return {};
     const char16_t* from = buffer_.units.get() + start;
     const size_t n = end - start;
-    // Titles and addresses are short and often plain ASCII.
-    size_t ascii = 0;
-    while (ascii < n && from[ascii] < 0x80)
-        ++ascii;
-    if (ascii == n)
-        return Text(from, from + n);
-    return Utf16ToGbk(from, n);
+    // Titles and addresses are short: one pass over the units into a buffer on
+    // the stack, one allocation for the text. Characters of four bytes and
+    // surrogates go the long way.
+    constexpr size_t kShort = 128;
+    if (n > kShort)
+        return Utf16ToGbk(from, n);
+    const uint16_t* table = TextEncodeTable();
+    char bytes[2 * kShort];
+    size_t length = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const char16_t c = from[k];
+        if (c < 0x80) {
+            bytes[length++] = static_cast<char>(c);
+            continue;
+        }
+        const uint16_t value = table[c];
+        if (value == kFourByteMark || (c >= 0xD800 && c <= 0xDFFF))
+            return Utf16ToGbk(from, n);
+        if (value >= 0x100)
+            bytes[length++] = static_cast<char>(value >> 8);
+        bytes[length++] = static_cast<char>(value);
+    }
+    return Text(bytes, length);
 }
 
 size_t WidePage::ByteOffset(size_t unit) const
