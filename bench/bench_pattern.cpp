@@ -97,6 +97,17 @@ void BM_DecodePage(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
 
+// The second half alone: the film pattern over pages already decoded.
+void BM_MatchFilmsOverPage(benchmark::State& state)
+{
+    const WidePage pages[2] = {WidePage(HomePage(0)), WidePage(HomePage(1))};
+    int which = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAllGroups(pages[which++ & 1]));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_MatchFilmsOverPage)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeAndMatchFilmsThroughText(benchmark::State& state)
 {
     int which = 0;
