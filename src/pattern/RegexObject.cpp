@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +144,12 @@ int FindFrom(const Text& source, const Text& what, size_t from, bool ignoreCase)
     return -2;
 }
 
+// The match offsets of the last object freed on this thread, kept up to some
+// megabytes: a page's thousands of matches would otherwise grow fresh memory
+// by copying, run after run, and take a page fault for every 4 KiB of it.
+constexpr size_t kKeepSpans = size_t(1) << 20;
+thread_local std::vector<uint32_t> t_spareSpans;
+
 bool IsPairAt(const char16_t* units, size_t length, size_t at)
 {
     return at + 1 < length && units[at] >= 0xD800 && units[at] <= 0xDBFF && units[at + 1] >= 0xDC00 &&
@@ -164,7 +171,15 @@ struct RegexObject::State {
     int matchCount = 0;
     // Per match, groupCount + 1 pairs of offsets (the whole match first): bytes
     // of `subject`, or units of `page`; kUnset for a group that took no part.
-    std::vector<uint32_t> spans;
+    std::vector<uint32_t> spans = std::exchange(t_spareSpans, {});
+
+    ~State()
+    {
+        if (spans.capacity() <= kKeepSpans && spans.capacity() > t_spareSpans.capacity()) {
+            spans.clear();
+            t_spareSpans = std::move(spans);
+        }
+    }
 
     size_t SpanIndex(int match, int group) const { return (static_cast<size_t>(match) * (groupCount + 1) + group) * 2; }
 
