@@ -20,6 +20,7 @@ namespace {
 #ifndef __SSE2__
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 #endif
+// Set by tests: decode as on a processor without SSSE3.
 std::atomic<bool> g_plainBlocks{false};
 
 // Buffers above this many units (a page of some 8 MB) are not kept.
@@ -113,8 +114,8 @@ void AsciiBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
     out = d;
 }
 
-// Five well-formed three-byte characters from fifteen bytes at a time: the
-// bytes are checked in place, the units made in 16-bit lanes (lead byte's low
+// ASCII as above, and Chinese text five well-formed three-byte characters
+// from fifteen bytes at a time: the bytes are checked in place, the units made in 16-bit lanes (lead byte's low
 // four bits, then six bits of each continuation byte), and only the leading
 // characters that are well formed, neither overlong nor surrogates, are kept.
 [[gnu::target("ssse3")]] void AsciiAndThreeByteBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
