@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -96,6 +97,17 @@ void BM_DecodePage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
+
+// The second half alone: the film pattern over pages already decoded.
+void BM_MatchFilmsOverPage(benchmark::State& state)
+{
+    const WidePage pages[2] = {WidePage(HomePage(0)), WidePage(HomePage(1))};
+    int which = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAllGroups(pages[which++ & 1]));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_MatchFilmsOverPage)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndMatchFilmsThroughText(benchmark::State& state)
 {
@@ -198,6 +210,16 @@ void BM_PlainJitMatchFilms(benchmark::State& state)
 }
 BENCHMARK(BM_PlainJitMatchFilms)->Unit(benchmark::kMillisecond);
 
+// The calling thread's CPU time in seconds. On a loaded machine the wall clock
+// also counts the time other programs held the core, which swamps a ratio of
+// two sub-millisecond figures; the CPU time leaves that out.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs the program's and the floor's timing once each, the order turning from
 // one call to the next so neither always runs on a warm cache; adds both to
 // the totals and returns the program's time.
@@ -221,7 +243,8 @@ double TimeInTurns(bool& programFirst, Program&& program, Floor&& floor, double&
 
 // Both in turn in every iteration, the order swapped each time: the program's
 // decode and match against the floor, under the same load. The iteration time
-// is the program's; the counters give both averages and their ratio.
+// is the program's; the counters give both averages and their ratio, in wall-clock
+// and in CPU time (cpu_ratio).
 void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -232,6 +255,8 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
     }
     double programSeconds = 0;
     double plainSeconds = 0;
+    double programCpu = 0;
+    double plainCpu = 0;
     bool programFirst = true;
     int matches = 0;
     int which = 0;
@@ -240,14 +265,18 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
         const std::u16string& wide = WideHomePage(which);
         ++which;
         auto timeProgram = [&] {
+            const double cpu = ThreadCpuSeconds();
             const Clock::time_point start = Clock::now();
             const WidePage decoded(page);
             benchmark::DoNotOptimize(ReadAllGroups(decoded));
+            programCpu += ThreadCpuSeconds() - cpu;
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
         auto timePlain = [&] {
+            const double cpu = ThreadCpuSeconds();
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(jit.run(wide, matches));
+            plainCpu += ThreadCpuSeconds() - cpu;
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
         state.SetIterationTime(TimeInTurns(programFirst, timeProgram, timePlain, programSeconds, plainSeconds));
@@ -256,8 +285,11 @@ void BM_DecodeAndMatchAgainstPlainJit(benchmark::State& state)
         state.SkipWithError("the plain pattern did not find every film");
     const double n = static_cast<double>(state.iterations());
     state.counters["decode_match_ms"] = programSeconds / n * 1e3;
+    state.counters["decode_match_cpu_ms"] = programCpu / n * 1e3;
+    state.counters["plain_jit_cpu_ms"] = plainCpu / n * 1e3;
     state.counters["plain_jit_ms"] = plainSeconds / n * 1e3;
     state.counters["ratio"] = plainSeconds > 0 ? programSeconds / plainSeconds : 0.0;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? programCpu / plainCpu : 0.0;
 }
 BENCHMARK(BM_DecodeAndMatchAgainstPlainJit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -280,6 +312,8 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
                            Utf8ToAnsi(hostile ? HostileHomePage(1) : HomePage(1))};
     double programSeconds = 0;
     double plainSeconds = 0;
+    double programCpu = 0;
+    double plainCpu = 0;
     bool programFirst = true;
     int rows = 0;
     int plainRows = 0;
@@ -289,13 +323,17 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
         const std::u16string& wide = hostile ? WideHostilePage(which) : WideHomePage(which);
         ++which;
         auto timeProgram = [&] {
+            const double cpu = ThreadCpuSeconds();
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(ReadAllGroups(text, pattern, &rows));
+            programCpu += ThreadCpuSeconds() - cpu;
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
         auto timePlain = [&] {
+            const double cpu = ThreadCpuSeconds();
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(jit.run(wide, plainRows));
+            plainCpu += ThreadCpuSeconds() - cpu;
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
         state.SetIterationTime(TimeInTurns(programFirst, timeProgram, timePlain, programSeconds, plainSeconds));
@@ -306,6 +344,7 @@ void BM_MatchAgainstPlainJit(benchmark::State& state)
     state.counters["program_ms"] = programSeconds / n * 1e3;
     state.counters["plain_jit_ms"] = plainSeconds / n * 1e3;
     state.counters["ratio"] = plainSeconds > 0 ? programSeconds / plainSeconds : 0.0;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? programCpu / plainCpu : 0.0;
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_MatchAgainstPlainJit)

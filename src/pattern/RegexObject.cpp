@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +144,12 @@ int FindFrom(const Text& source, const Text& what, size_t from, bool ignoreCase)
     return -2;
 }
 
+// The match offsets of the last object freed on this thread, kept up to some
+// megabytes: a page's thousands of matches would otherwise grow fresh memory
+// by copying, run after run, and take a page fault for every 4 KiB of it.
+constexpr size_t kKeepSpans = size_t(1) << 20;
+thread_local std::vector<uint32_t> t_spareSpans;
+
 bool IsPairAt(const char16_t* units, size_t length, size_t at)
 {
     return at + 1 < length && units[at] >= 0xD800 && units[at] <= 0xDBFF && units[at + 1] >= 0xDC00 &&
@@ -164,7 +171,15 @@ struct RegexObject::State {
     int matchCount = 0;
     // Per match, groupCount + 1 pairs of offsets (the whole match first): bytes
     // of `subject`, or units of `page`; kUnset for a group that took no part.
-    std::vector<uint32_t> spans;
+    std::vector<uint32_t> spans = std::exchange(t_spareSpans, {});
+
+    ~State()
+    {
+        if (spans.capacity() <= kKeepSpans && spans.capacity() > t_spareSpans.capacity()) {
+            spans.clear();
+            t_spareSpans = std::move(spans);
+        }
+    }
 
     size_t SpanIndex(int match, int group) const { return (static_cast<size_t>(match) * (groupCount + 1) + group) * 2; }
 
@@ -244,7 +259,7 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
     if (!code)
         return false;
     // Without JIT (no memory for it, unsupported machine) the interpreter runs.
-    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    const bool jit = pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
 
     uint32_t captures = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
@@ -296,8 +311,11 @@ bool RegexObject::State::Run(const Text& patternText, bool multiline, bool globa
         int calls = 0;
         while (from <= last) {
             ++calls;
-            int rc =
-                pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(), matchContext.get());
+            // The JIT entry skips the argument checks of pcre2_match, which
+            // cost more than a quick match; the units are valid UTF-16.
+            int rc = jit ? pcre2_jit_match(code.get(), units, length, from, 0, matchData.get(), matchContext.get())
+                         : pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK, matchData.get(),
+                                       matchContext.get());
             if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
                 rc = pcre2_match(code.get(), units, length, from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, matchData.get(),
                                  matchContext.get());

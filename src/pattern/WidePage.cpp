@@ -7,14 +7,22 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
+#ifndef __SSE2__
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
+#endif
+// Set by tests: decode as on a processor without SSSE3.
+std::atomic<bool> g_plainBlocks{false};
+
 // Buffers above this many units (a page of some 8 MB) are not kept.
 constexpr size_t kKeepUnits = 8u << 20;
 
@@ -39,45 +47,11 @@ void GiveSpare(WidePage::Buffer buffer)
         spare = std::move(buffer);
 }
 
-}  // namespace
-
-WidePage::WidePage(const Bytes& utf8Body)
+// The characters from s[i] up to the next ASCII byte, one at a time.
+void DecodeUpToAscii(const uint8_t* s, size_t& i, size_t n, char16_t*& d)
 {
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8Body.data());
-    size_t n = utf8Body.size();
-    if (const void* zero = std::memchr(s, 0, n))
-        n = static_cast<size_t>(static_cast<const uint8_t*>(zero) - s);
-    // One unit per byte at most: a surrogate pair comes from four bytes.
-    buffer_ = TakeSpare(n + 1);
-    char16_t* d = buffer_.units.get();
-    size_t i = 0;
-    while (i < n) {
+    while (i < n && s[i] >= 0x80) {
         const uint8_t c = s[i];
-        if (c < 0x80) {
-            // Markup is mostly ASCII: widen it sixteen bytes at a time.
-#ifdef __SSE2__
-            const __m128i zero = _mm_setzero_si128();
-            while (i + 16 <= n) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                if (_mm_movemask_epi8(bytes) != 0)
-                    break;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(bytes, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(bytes, zero));
-                d += 16;
-                i += 16;
-            }
-#endif
-            uint64_t word;
-            while (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & kHighBits) == 0)) {
-                for (int k = 0; k < 8; ++k)
-                    d[k] = static_cast<char16_t>((word >> (8 * k)) & 0xFF);
-                d += 8;
-                i += 8;
-            }
-            while (i < n && s[i] < 0x80)
-                *d++ = s[i++];
-            continue;
-        }
         // Chinese text: the well-formed three-byte sequence first.
         if ((c & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
             const char16_t unit = static_cast<char16_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
@@ -100,6 +74,154 @@ WidePage::WidePage(const Bytes& utf8Body)
             *d++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
     }
+}
+
+// Decodes from s[i] what it can take a block at a time (ASCII, and with
+// SSSE3 well-formed three-byte characters), stopping at the first character
+// it cannot take or near the end, with i and d past what it decoded.
+using BlockDecoder = void (*)(const uint8_t* s, size_t& i, size_t n, char16_t*& d);
+
+#ifdef __SSE2__
+
+// Widens the ASCII bytes from s[i] (ASCII) sixteen at a time, up to the first
+// other byte or the last sixteen bytes.
+[[gnu::always_inline]] inline void WidenAscii(const uint8_t* s, size_t& i, size_t n, char16_t*& d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(bytes, zero));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (high != 0) {
+            const auto ascii = static_cast<size_t>(std::countr_zero(high));
+            d += ascii;
+            i += ascii;
+            return;
+        }
+        d += 16;
+        i += 16;
+    }
+}
+
+void AsciiBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    if (i < n && s[i] < 0x80)
+        WidenAscii(s, i, n, d);
+    at = i;
+    out = d;
+}
+
+// ASCII as above, and Chinese text five well-formed three-byte characters
+// from fifteen bytes at a time: the bytes are checked in place, the units made in 16-bit lanes (lead byte's low
+// four bits, then six bits of each continuation byte), and only the leading
+// characters that are well formed, neither overlong nor surrogates, are kept.
+[[gnu::target("ssse3")]] void AsciiAndThreeByteBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    const __m128i shapeMask =
+        _mm_setr_epi8(char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0),
+                      char(0xC0), char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), 0);
+    const __m128i shape =
+        _mm_setr_epi8(char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80),
+                      char(0x80), char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), 0);
+    // Per lane: the last byte low, the middle byte high; the lead byte high.
+    const __m128i lowBytes = _mm_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 14, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i leadBytes = _mm_setr_epi8(-1, 0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1);
+    const __m128i laneToLead = _mm_setr_epi8(0, -1, -1, 2, -1, -1, 4, -1, -1, 6, -1, -1, 8, -1, -1, -1);
+    const __m128i sixBits = _mm_set1_epi16(0x003F);
+    const __m128i middleBits = _mm_set1_epi16(0x3F00);
+    const __m128i rangeMask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogates = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (i + 16 <= n) {
+        if (s[i] < 0x80) {
+            WidenAscii(s, i, n, d);
+            continue;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const auto shaped =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, shapeMask), shape)));
+        // Bit 3k: all three bytes of character k have their shape.
+        const unsigned whole = shaped & (shaped >> 1) & (shaped >> 2);
+        const __m128i low = _mm_shuffle_epi8(bytes, lowBytes);
+        const __m128i units =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(low, sixBits), _mm_srli_epi16(_mm_and_si128(low, middleBits), 2)),
+                         _mm_slli_epi16(_mm_shuffle_epi8(bytes, leadBytes), 4));
+        const __m128i range = _mm_and_si128(units, rangeMask);
+        // Bit 3k: character k is overlong or a surrogate.
+        const __m128i bad =
+            _mm_or_si128(_mm_cmpeq_epi16(range, _mm_setzero_si128()), _mm_cmpeq_epi16(range, surrogates));
+        const auto badAt = static_cast<unsigned>(_mm_movemask_epi8(_mm_shuffle_epi8(bad, laneToLead)));
+        const unsigned good = whole & ~badAt;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), units);
+        // Within a run of Chinese text the next step need not wait for the
+        // count.
+        if ((good & 0x1249u) == 0x1249u) {
+            d += 5;
+            i += 15;
+            continue;
+        }
+        const auto count = static_cast<size_t>(std::countr_zero(~good & 0x1249u)) / 3;
+        if (count == 0)
+            break;
+        d += count;
+        i += 3 * count;
+    }
+    at = i;
+    out = d;
+}
+
+BlockDecoder ChooseBlockDecoder()
+{
+    return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : AsciiBlocks;
+}
+
+#else
+
+// Markup is mostly ASCII: eight bytes at a time.
+void AsciiBlocks(const uint8_t* s, size_t& i, size_t n, char16_t*& d)
+{
+    uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & kHighBits) == 0)) {
+        for (int k = 0; k < 8; ++k)
+            d[k] = static_cast<char16_t>((word >> (8 * k)) & 0xFF);
+        d += 8;
+        i += 8;
+    }
+}
+
+BlockDecoder ChooseBlockDecoder()
+{
+    return AsciiBlocks;
+}
+
+#endif
+
+}  // namespace
+
+WidePage::WidePage(const Bytes& utf8Body)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8Body.data());
+    size_t n = utf8Body.size();
+    if (const void* zero = std::memchr(s, 0, n))
+        n = static_cast<size_t>(static_cast<const uint8_t*>(zero) - s);
+    // One unit per byte at most: a surrogate pair comes from four bytes. The
+    // block steps below store whole blocks past what they decode, never past
+    // the n + 1 units.
+    buffer_ = TakeSpare(n + 1);
+    char16_t* d = buffer_.units.get();
+    static const BlockDecoder chosen = ChooseBlockDecoder();
+    const BlockDecoder blocks = g_plainBlocks.load(std::memory_order_relaxed) ? AsciiBlocks : chosen;
+    size_t i = 0;
+    while (i < n) {
+        blocks(s, i, n, d);
+        while (i < n && s[i] < 0x80)
+            *d++ = s[i++];
+        DecodeUpToAscii(s, i, n, d);
+    }
     size_ = static_cast<size_t>(d - buffer_.units.get());
 }
 
@@ -114,13 +236,29 @@ Text WidePage::TextOf(size_t start, size_t end) const
         return {};
     const char16_t* from = buffer_.units.get() + start;
     const size_t n = end - start;
-    // Titles and addresses are short and often plain ASCII.
-    size_t ascii = 0;
-    while (ascii < n && from[ascii] < 0x80)
-        ++ascii;
-    if (ascii == n)
-        return Text(from, from + n);
-    return Utf16ToGbk(from, n);
+    // Titles and addresses are short: one pass over the units into a buffer on
+    // the stack, one allocation for the text. Characters of four bytes and
+    // surrogates go the long way.
+    constexpr size_t kShort = 128;
+    if (n > kShort)
+        return Utf16ToGbk(from, n);
+    const uint16_t* table = TextEncodeTable();
+    char bytes[2 * kShort];
+    size_t length = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const char16_t c = from[k];
+        if (c < 0x80) {
+            bytes[length++] = static_cast<char>(c);
+            continue;
+        }
+        const uint16_t value = table[c];
+        if (value == kFourByteMark || (c >= 0xD800 && c <= 0xDFFF))
+            return Utf16ToGbk(from, n);
+        if (value >= 0x100)
+            bytes[length++] = static_cast<char>(value >> 8);
+        bytes[length++] = static_cast<char>(value);
+    }
+    return Text(bytes, length);
 }
 
 size_t WidePage::ByteOffset(size_t unit) const
@@ -135,4 +273,9 @@ size_t WidePage::ByteOffset(size_t unit) const
             bytes += c < 0x80 ? 1 : table[c] < 0x100 ? 1 : table[c] == kFourByteMark ? 4 : 2;
     }
     return bytes;
+}
+
+void SetWidePagePlainBlocksForTests(bool on)
+{
+    g_plainBlocks.store(on, std::memory_order_relaxed);
 }

@@ -42,3 +42,7 @@ private:
     Buffer buffer_;
     size_t size_ = 0;
 };
+
+// Tests only: with `on`, pages made afterwards are decoded as on a processor
+// without SSSE3 (ASCII alone in blocks). Program-wide.
+void SetWidePagePlainBlocksForTests(bool on);

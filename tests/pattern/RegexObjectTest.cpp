@@ -508,15 +508,20 @@ public:
 };
 
 // Everything a run tells about its matches, positions included, in one text.
-std::string Describe(const std::string& pattern, const Text& subject, bool multiline, bool global)
+template <class Subject>
+std::string Describe(const std::string& pattern, const Subject& subject, bool multiline = true, bool global = true)
 {
     RegexObject re;
     std::string out = re.create(G(pattern), subject, false, multiline, global) ? "ok" : "failed";
     for (int m = 1; m <= re.matchCount(); ++m) {
+        // Each text is read before its position is written out: the operands
+        // of one + chain may be evaluated in any order.
         int position = -1;
-        out += " [" + re.matchText(m, &position) + "@" + std::to_string(position);
+        const Text match = re.matchText(m, &position);
+        out += " [" + match + "@" + std::to_string(position);
         for (int g = 1; g <= re.subMatchCount(); ++g) {
-            out += " " + re.subMatchText(m, g, &position) + "@" + std::to_string(position);
+            const Text group = re.subMatchText(m, g, &position);
+            out += " " + group + "@" + std::to_string(position);
         }
         out += "]";
     }
@@ -559,6 +564,31 @@ TEST(RegexObjectWindowTest, ResultsDoNotDependOnTheWindows)
                             << ", global " << global << ", subject \"" << GbkToUtf8(subject) << "\"";
                     }
                 }
+            }
+        }
+    }
+}
+
+// A window's last start position may fall on the first half of a surrogate
+// pair (a four-byte character): the next window must not begin on the second
+// half, where a pattern that refuses the character would match half of it.
+TEST(RegexObjectWindowTest, WindowEdgesNeverSplitASurrogatePair)
+{
+    const std::vector<std::string> patterns = {"[^😀]", "(?!😀).", "(?!𠀀)(.)", "[^a]|$", "\\W"};
+    for (size_t before = 0; before < 4; ++before) {
+        const std::string subject = std::string(before, 'a') + "😀😀x😀𠀀𠀀b😀";
+        const Text text = G(subject);
+        const WidePage page(subject);
+        for (const std::string& pattern : patterns) {
+            std::string whole;
+            {
+                const FixedWindow window(std::numeric_limits<size_t>::max());
+                whole = Describe(pattern, text);
+            }
+            for (const size_t size : {1, 2, 3, 4}) {
+                const FixedWindow window(size);
+                EXPECT_EQ(Describe(pattern, text), whole) << pattern << " over " << subject << ", window " << size;
+                EXPECT_EQ(Describe(pattern, page), whole) << pattern << " over " << subject << ", window " << size;
             }
         }
     }
