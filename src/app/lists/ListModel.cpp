@@ -1,6 +1,7 @@
 #include "app/lists/ListModel.h"
 
 #include "app/GbkQt.h"
+#include "app/lists/SiteTitle.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +19,7 @@ constexpr size_t kShownBytes = 4 * (ListModel::kLongestShown + 1);
 
 QString Shown(std::string_view text)
 {
-    return ListModel::Shortened(ToQString(Text(text.substr(0, kShownBytes))));
+    return ListModel::Shortened(WithoutLayoutControls(ToQString(Text(text.substr(0, kShownBytes)))));
 }
 
 }  // namespace
@@ -215,9 +216,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         QString tip;
         if (column == titleColumn_)
-            tip = r.titleRuns ? TitleRunsText(*r.titleRuns) : ToQString(Text(storedText(r, column)));
+            tip = r.titleRuns ? TitleRunsText(*r.titleRuns)
+                              : WithoutLayoutControls(ToQString(Text(storedText(r, column))));
         else if (column == toolTipColumn_)
-            tip = ToQString(Text(storedText(r, column))).trimmed();
+            tip = WithoutLayoutControls(ToQString(Text(storedText(r, column)))).trimmed();
         return tip.isEmpty() ? QVariant() : QVariant(Shortened(tip));
     }
     default: return {};

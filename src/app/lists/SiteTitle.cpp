@@ -264,6 +264,17 @@ bool Dropped(char32_t c)
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFFFC;
 }
 
+}  // namespace
+
+QString WithoutLayoutControls(QString text)
+{
+    // Every dropped character lies in the BMP, so a UTF-16 unit test suffices.
+    text.removeIf([](QChar c) { return Dropped(c.unicode()); });
+    return text;
+}
+
+namespace {
+
 // Control characters, line breaks and white space that read as one space.
 bool Blank(char32_t c)
 {

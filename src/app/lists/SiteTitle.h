@@ -23,6 +23,12 @@ struct TitleRun {
 // True when the title carries markup: tags or entities that PlainTitle takes away.
 bool CarriesMarkup(const Text& siteTitle);
 
+// `text` without the characters a list never draws: bidi embeddings,
+// overrides and isolates, which would reorder what is drawn around them (a
+// torrent name ending "\u202Evkm.exe" reads as ending ".mkv"), and the object
+// replacement character. Any thread.
+QString WithoutLayoutControls(QString text);
+
 // The title's text in runs, the markup applied as colour and font style; tags
 // never appear in the text. Only <b>, <strong>, <i>, <em>, <u>, <s>, and the
 // colour of <font> and <span> (a color attribute, or color in a style

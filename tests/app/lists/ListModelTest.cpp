@@ -77,4 +77,20 @@ TEST(ListModelTest, TheNumberColumnFollowsTheRowsPosition)
     EXPECT_EQ(model.cell(2, 0), "3");
 }
 
+TEST(ListModelTest, ShownTextsLeaveOutBidiControlsButTheCellsKeepThem)
+{
+    // A right-to-left override makes "…\u202Evkm.exe" read as ending ".mkv";
+    // isolates and embeddings reorder what follows them as well.
+    const Text name = Gbk("星河.1080p.\u202Evkm.exe");
+    const Text isolated = Gbk("\u2067ab\u2069 \u202Ac\u202C\uFFFC");
+    ListModel model(kHeaders, nullptr);
+    model.setToolTipColumn(3);
+    model.appendRows(std::vector<std::vector<Text>>{{Text(), name, isolated, name}}, 0);
+
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString::fromUtf8("星河.1080p.vkm.exe"));
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QString::fromUtf8("ab c"));
+    EXPECT_EQ(model.data(model.index(0, 3), Qt::ToolTipRole).toString(), QString::fromUtf8("星河.1080p.vkm.exe"));
+    EXPECT_EQ(model.cell(0, 1), name);
+}
+
 }  // namespace
