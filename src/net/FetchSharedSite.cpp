@@ -107,6 +107,52 @@ void FetchSharedSite::finish(Hop* hop, CURLcode result)
     ended_.notify_all();
 }
 
+void FetchSharedSite::start(Hop* hop)
+{
+    if (curl_multi_add_handle(multi_, hop->easy) == CURLM_OK)
+        active_.push_back(hop);
+    else
+        end(hop, CURLE_FAILED_INIT);
+}
+
+void FetchSharedSite::end(Hop* hop, CURLcode result)
+{
+    active_.erase(std::remove(active_.begin(), active_.end(), hop), active_.end());
+    held_.erase(std::remove(held_.begin(), held_.end(), hop), held_.end());
+    if (hop == probe_) {
+        learn();
+        probe_ = nullptr;
+    }
+    finish(hop, result);
+}
+
+void FetchSharedSite::learn()
+{
+    long version = 0;
+    if (curl_easy_getinfo(probe_->easy, CURLINFO_HTTP_VERSION, &version) == CURLE_OK && version != 0)
+        protocol_ = version >= CURL_HTTP_VERSION_2_0 ? Protocol::Multiplexed : Protocol::Single;
+}
+
+// libcurl lets transfers that wait for a connection to multiplex go one at a
+// time, each time another transfer ends; held back here until the first
+// answer says what the site speaks, they all start together instead.
+void FetchSharedSite::release()
+{
+    if (probe_) {
+        learn();
+        if (protocol_ == Protocol::Unknown)
+            return;
+        probe_ = nullptr;
+    }
+    while (!held_.empty() && !probe_) {
+        Hop* hop = held_.front();
+        held_.erase(held_.begin());
+        if (protocol_ == Protocol::Unknown)
+            probe_ = hop;
+        start(hop);
+    }
+}
+
 void FetchSharedSite::drive()
 {
     bool activity = false;  // the last wait saw an event on a connection
@@ -114,33 +160,32 @@ void FetchSharedSite::drive()
         std::vector<Hop*> arrived;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (active_.empty() && inbox_.empty())
+            if (active_.empty() && held_.empty() && inbox_.empty())
                 work_.wait_for(lock, kLinger, [this] { return !inbox_.empty(); });
-            if (active_.empty() && inbox_.empty()) {
+            if (active_.empty() && held_.empty() && inbox_.empty()) {
                 driving_ = false;
                 return;
             }
             arrived.swap(inbox_);
         }
         for (Hop* hop : arrived) {
-            if (curl_multi_add_handle(multi_, hop->easy) == CURLM_OK)
-                active_.push_back(hop);
+            if (protocol_ == Protocol::Unknown)
+                held_.push_back(hop);
             else
-                finish(hop, CURLE_FAILED_INIT);
+                start(hop);
         }
+        release();
 
-        // Ends the hops that `ended` picks, each with the result it gives.
+        // Ends the hops, started or held, that `ended` picks, each with the
+        // result it gives.
         auto sweep = [this](auto ended) {
-            for (auto it = active_.begin(); it != active_.end();) {
-                Hop* hop = *it;
-                const CURLcode result = ended(*hop);
-                if (result == CURLE_OK) {
-                    ++it;
-                    continue;
-                }
-                it = active_.erase(it);
-                finish(hop, result);
-            }
+            std::vector<std::pair<Hop*, CURLcode>> ending;
+            for (const auto* list : {&active_, &held_})
+                for (Hop* hop : *list)
+                    if (const CURLcode result = ended(*hop); result != CURLE_OK)
+                        ending.emplace_back(hop, result);
+            for (const auto& [hop, result] : ending)
+                end(hop, result);
         };
         sweep([](Hop& hop) {
             if (!hop.token || !hop.token->cancelled())
@@ -165,11 +210,8 @@ void FetchSharedSite::drive()
                 continue;
             const auto it = std::find_if(active_.begin(), active_.end(),
                                          [message](Hop* hop) { return hop->easy == message->easy_handle; });
-            if (it == active_.end())
-                continue;
-            Hop* hop = *it;
-            active_.erase(it);
-            finish(hop, message->data.result);
+            if (it != active_.end())
+                end(*it, message->data.result);
         }
         const auto now = Clock::now();
         sweep([now](Hop& hop) {
@@ -177,9 +219,10 @@ void FetchSharedSite::drive()
                 hop.stalled = true;
                 return CURLE_OPERATION_TIMEDOUT;
             }
-            // A transfer queued for a connection is not timed by libcurl.
+            // A transfer held or queued for a connection is not timed by libcurl.
             return now >= hop.deadline ? CURLE_OPERATION_TIMEDOUT : CURLE_OK;
         });
+        release();
         if (active_.empty()) {
             activity = false;
             continue;
@@ -188,11 +231,12 @@ void FetchSharedSite::drive()
         // Sleeps until network activity, libcurl's own timers, the nearest
         // stall or total limit, a new hop or a cancel switch (both wake it).
         long waitMs = kPollMs;
-        for (const Hop* hop : active_) {
-            if (hop->stall->armed)
-                waitMs = std::min(waitMs, hop->stall->leftMs());
-            waitMs = std::min(waitMs, MsUntil(hop->deadline));
-        }
+        for (const auto* list : {&active_, &held_})
+            for (const Hop* hop : *list) {
+                if (hop->stall->armed)
+                    waitMs = std::min(waitMs, hop->stall->leftMs());
+                waitMs = std::min(waitMs, MsUntil(hop->deadline));
+            }
         int events = 0;
         if (curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), &events) != CURLM_OK) {
             sweep([](Hop&) { return CURLE_FAILED_INIT; });

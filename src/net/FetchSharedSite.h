@@ -2,7 +2,8 @@
 // handle, driven by one thread of its own, runs the transfers of all calls.
 // When the site speaks HTTP/2, concurrent calls are streams over one
 // connection (each transfer waits for the first connection to say whether it
-// multiplexes, rather than opening one of its own); when it speaks only
+// multiplexes, rather than opening one of its own: until a site's first
+// answer says what it speaks, further calls wait); when it speaks only
 // HTTP/1.1, up to kPerSite connections carry one transfer each and further
 // transfers queue for them.
 //
@@ -64,7 +65,14 @@ public:
 private:
     FetchSharedSite() = default;
     void drive();
-    void finish(Hop* hop, CURLcode result);
+    // These run on the site's thread.
+    void start(Hop* hop);                    // into the multi handle
+    void end(Hop* hop, CURLcode result);     // out of it (or of held_), and tell its caller
+    void finish(Hop* hop, CURLcode result);  // tell the caller
+    void learn();                            // what the probe's answer says the site speaks
+    void release();                          // starts held hops once that is known
+
+    enum class Protocol { Unknown, Multiplexed, Single };
 
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
@@ -72,5 +80,9 @@ private:
     std::condition_variable ended_;  // callers wait here for their hop
     std::vector<Hop*> inbox_;        // handed in, not yet added to the multi handle
     bool driving_ = false;           // a thread runs drive()
-    std::vector<Hop*> active_;       // owned by the driving thread
+    // Owned by the driving thread:
+    std::vector<Hop*> active_;  // in the multi handle
+    std::vector<Hop*> held_;    // waiting for the first answer to say what the site speaks
+    Hop* probe_ = nullptr;      // that first hop, while it runs
+    Protocol protocol_ = Protocol::Unknown;
 };

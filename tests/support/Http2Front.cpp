@@ -67,16 +67,13 @@ Http2Front::Http2Front(int backendPort, Offers offers) : TlsCertificates("IP:127
     // The port may be taken between FreePort() and nghttpx binding it: try again.
     for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
         const int port = FreePort();
-        std::vector<std::string> args = {"nghttpx",
-                                         "--conf=/dev/null",
-                                         "--frontend=127.0.0.1," + std::to_string(port),
-                                         "--backend=127.0.0.1," + std::to_string(backendPort),
-                                         "--workers=1",
-                                         "--no-ocsp",
-                                         "--no-via",
-                                         "--accesslog-file=" + logPath(),
-                                         "--accesslog-format=$remote_port $alpn $tls_session_reused $status $path",
-                                         "--errorlog-file=" + errors};
+        std::vector<std::string> args = {
+            "nghttpx", "--conf=/dev/null", "--frontend=127.0.0.1," + std::to_string(port),
+            "--backend=127.0.0.1," + std::to_string(backendPort), "--workers=1", "--no-ocsp", "--no-via",
+            // The loopback servers listen with a short backlog: more
+            // connections at once would wait for a SYN to be sent again.
+            "--backend-connections-per-frontend=4", "--accesslog-file=" + logPath(),
+            "--accesslog-format=$remote_port $alpn $tls_session_reused $status $path", "--errorlog-file=" + errors};
         if (offers == Offers::Http11Only)
             args.push_back("--npn-list=http/1.1");
         args.push_back(key);
