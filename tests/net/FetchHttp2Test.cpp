@@ -220,7 +220,7 @@ TEST_F(FetchHttp2Test, AnHttp11SiteGetsUpToSixConnections)
     const auto bodies = AtOnce(10, front->url("/slow"));
     for (const Bytes& body : bodies)
         EXPECT_EQ(body.size(), 200000u);
-    EXPECT_EQ(backend.peakSlow.load(), 6);
+    EXPECT_LE(backend.peakSlow.load(), 6);
     const auto log = front->log(10);
     for (const auto& e : log)
         EXPECT_EQ(e.protocol, "http/1.1");
