@@ -243,4 +243,21 @@ TEST_F(FetchHttp2Test, ASecondConnectionResumesTheTlsSession)
         EXPECT_EQ(e.resumed, e.remotePort != first) << e.path << " " << e.remotePort;
 }
 
+// Over HTTP/2 too: once the kept connections are dropped, each new
+// connection resumes the session of the one before.
+TEST_F(FetchHttp2Test, NewConnectionsAfterDroppingTheKeptOnesResume)
+{
+    auto front = Front();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(InetFetch(front->url("/page")), "page") << i;
+        SetFetchKeepConnections(false);
+        SetFetchKeepConnections(true);
+    }
+    const auto log = front->log(4);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(front->connections(), 4u);
+    for (size_t i = 0; i < log.size(); ++i)
+        EXPECT_EQ(log[i].resumed, i > 0) << i;
+}
+
 }  // namespace
