@@ -1,6 +1,8 @@
 // The catalogue over a long link: the demo site (answering at once) behind a
 // LatencyProxy, over http and https, at 50 and 200 ms round trips, with kept
-// connections and with keeping switched off. Each figure is printed beside its
+// connections and with keeping switched off. Over https the site is reached
+// through nghttpx (Http2Front), which speaks HTTP/2 and TLS 1.3 to the
+// program as a real site would. Each figure is printed beside its
 // floor in round trips (RT):
 //   - a 20-page search: one connection set-up (1 RT for TCP, 2 with TLS 1.3),
 //     the page-count request, then ceil(20 / 6) rounds of result pages;
@@ -19,12 +21,13 @@
 #include "demo/DemoPages.h"
 #include "demo/DemoSite.h"
 #include "net/InetFetch.h"
+#include "support/Http2Front.h"
 #include "support/LoopbackServer.h"
-#include "support/TlsLoopbackServer.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -47,10 +50,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 struct Site {
     Site(bool secure, int roundTripMs)
     {
-        server = secure ? std::make_unique<TlsLoopbackServer>() : std::make_unique<LoopbackServer>();
-        if (secure)
-            SetFetchCaBundle(static_cast<TlsLoopbackServer&>(*server).caPemPath());
-        proxy = std::make_unique<bench::LatencyProxy>(server->port(), roundTripMs);
+        server = std::make_unique<LoopbackServer>();
+        if (secure) {
+            front = std::make_unique<Http2Front>(server->port());
+            SetFetchCaBundle(front->caPemPath());
+        }
+        proxy = std::make_unique<bench::LatencyProxy>(secure ? front->port() : server->port(), roundTripMs);
         name = (secure ? "https://127.0.0.1:" : "127.0.0.1:") + std::to_string(proxy->port());
         // Idle connections stay open between the measurements, as a real site's do.
         server->server().set_keep_alive_timeout(5);
@@ -73,6 +78,7 @@ struct Site {
     }
 
     std::unique_ptr<LoopbackServer> server;
+    std::unique_ptr<Http2Front> front;  // over https: between the proxy and the server
     std::unique_ptr<bench::LatencyProxy> proxy;
     Text name;
     std::string first, result;
@@ -204,8 +210,25 @@ int main(int argc, char** argv)
                 Measure(site, false, off);
             }
             const double setUp = secure ? 2 : 1;
-            std::printf("%s, %d ms round trips (%d connections made)\n", secure ? "https" : "http", rtt,
+            std::printf("%s, %d ms round trips (%d connections made", secure ? "https, HTTP/2" : "http", rtt,
                         site.proxy->connections());
+            if (secure) {
+                // Over TLS: how many of them resumed an earlier session
+                // (only kept connections may), and how many requests went
+                // out as HTTP/2.
+                std::set<int> all, resumed;
+                size_t h2 = 0;
+                const auto log = site.front->log();
+                for (const auto& e : log) {
+                    all.insert(e.remotePort);
+                    if (e.resumed)
+                        resumed.insert(e.remotePort);
+                    h2 += e.protocol == "h2";
+                }
+                std::printf(", %zu of them resumed a TLS session; %zu of %zu requests HTTP/2", resumed.size(), h2,
+                            log.size());
+            }
+            std::printf(")\n");
             Print("search, 20 pages", on.search, off.search, setUp + 1 + searchRounds, rtt);
             Print("film, warm", on.film, off.film, 2, rtt);
             Print("home lists, cold", on.homeCold, off.homeCold, setUp + 1, rtt);

@@ -1,5 +1,6 @@
 #include "net/FetchConnections.h"
 
+#include "net/FetchSharedSite.h"
 #include "net/InetFetch.h"
 
 #include <algorithm>
@@ -114,6 +115,36 @@ void FetchConnections::give(const std::string& origin, CURLM* multi)
         curl_multi_cleanup(m);
 }
 
+std::shared_ptr<FetchSharedSite> FetchConnections::shared(const std::string& origin)
+{
+    std::vector<std::shared_ptr<FetchSharedSite>> dropped;  // closed outside the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!keep_)
+        return nullptr;
+    sharedOrder_.erase(std::remove(sharedOrder_.begin(), sharedOrder_.end(), origin), sharedOrder_.end());
+    std::shared_ptr<FetchSharedSite>& site = shared_[origin];
+    if (!site)
+        site = FetchSharedSite::make();
+    if (!site) {
+        shared_.erase(origin);
+        return nullptr;
+    }
+    sharedOrder_.push_back(origin);
+    // Past the limit, the least recently used sites that no call is using
+    // close their connections.
+    for (auto it = sharedOrder_.begin(); shared_.size() > kSharedLimit && it != sharedOrder_.end();) {
+        auto found = shared_.find(*it);
+        if (found->second.use_count() == 1) {
+            dropped.push_back(std::move(found->second));
+            shared_.erase(found);
+            it = sharedOrder_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return site;
+}
+
 CURLSH* FetchConnections::sessions()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -123,6 +154,7 @@ CURLSH* FetchConnections::sessions()
 void FetchConnections::setKeep(bool keep)
 {
     std::vector<CURLM*> dropped;
+    std::vector<std::shared_ptr<FetchSharedSite>> droppedSites;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         keep_ = keep;
@@ -132,10 +164,16 @@ void FetchConnections::setKeep(bool keep)
                 o.idle.clear();
             }
             idleOrder_.clear();
+            for (auto& [name, site] : shared_)
+                droppedSites.push_back(std::move(site));
+            shared_.clear();
+            sharedOrder_.clear();
         }
     }
     for (CURLM* m : dropped)
         curl_multi_cleanup(m);
+    // A site that a call still uses closes once that call ends.
+    droppedSites.clear();
 }
 
 bool FetchConnections::keep()

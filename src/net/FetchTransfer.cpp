@@ -2,6 +2,8 @@
 
 #include "net/FetchCancelWaiters.h"
 #include "net/FetchConnections.h"
+#include "net/FetchSharedSite.h"
+#include "net/FetchStallWatch.h"
 #include "net/ResponseHead.h"
 
 #include <curl/curl.h>
@@ -19,33 +21,7 @@ constexpr long kTimerSlackMs = 50;
 
 using Clock = std::chrono::steady_clock;
 
-// The stall limit of one hop: from the moment its connection stands, the
-// transfer ends once no byte has moved for the limit. libcurl's own
-// low-speed check averages over several seconds and so gave up seconds late
-// after a burst, and early while a head came slowly.
-struct StallWatch {
-    long limitMs = 0;
-    bool armed = false;  // the hop's connection stands (the connect limit ran before)
-    Clock::time_point last;
-
-    void arm()
-    {
-        armed = true;
-        last = Clock::now();
-    }
-    void moved()
-    {
-        if (armed)
-            last = Clock::now();
-    }
-    // Milliseconds until the limit runs out, rounded up so that it never ends
-    // early; 0 once it has.
-    long leftMs() const
-    {
-        const auto left = last + std::chrono::milliseconds(limitMs) - Clock::now();
-        return std::max<long>(0, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    }
-};
+using StallWatch = FetchStallWatch;
 
 // What the callbacks gather during one exchange (all hops).
 struct Exchange {
@@ -181,12 +157,14 @@ bool IsSecure(const std::string& url)
     return url.size() >= 6 && curl_strnequal(url.c_str(), "https:", 6);
 }
 
-// Owns the libcurl handles of one call: its own easy handle, and a multi
-// handle (with the connection it keeps) lent by FetchConnections.
+// Owns the libcurl handles of one call: its own easy handle, and either a
+// multi handle (with the connection it keeps) lent by FetchConnections or the
+// shared connections of an https site, which take the easy handle hop by hop.
 struct Handles {
     CURL* easy = curl_easy_init();
     CURLM* multi = nullptr;
     std::string origin;  // what `multi` was lent for
+    std::shared_ptr<FetchSharedSite> site;
     curl_slist* headers = nullptr;
     ~Handles()
     {
@@ -627,14 +605,19 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     if (outcome.setupFailed != FetchSetup::None)
         return outcome;
 
-    // A connection to the site: a kept one when there is one free, else a
-    // new one once fewer than six are in use for it. The wait counts towards
-    // the call's total limit.
+    // A connection to the site: over https the site's shared connections
+    // (one HTTP/2 connection or up to six HTTP/1.1 ones, for all calls at
+    // once); over http a kept one when there is one free, else a new one once
+    // fewer than six are in use for it. The wait counts towards the call's
+    // total limit.
     const std::string firstOrigin = OriginOf(request.url);
     const long totalMs = std::max(1, timeouts.totalMs);
     h.origin = firstOrigin;
-    h.multi = FetchConnections::instance().take(firstOrigin, token.get(), totalMs);
-    if (!h.multi) {
+    if (IsSecure(request.url))
+        h.site = FetchConnections::instance().shared(firstOrigin);
+    if (!h.site)
+        h.multi = FetchConnections::instance().take(firstOrigin, token.get(), totalMs);
+    if (!h.multi && !h.site) {
         if (token && token->cancelled())
             outcome.failure = FetchFailure::Cancelled;
         else if (ElapsedMs(start) + kTimerSlackMs >= totalMs)
@@ -645,7 +628,7 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
     }
 
     // Declared after `h`, so the request is unregistered before its handles go.
-    Registration registration(token.get(), h.multi);
+    Registration registration(token.get(), h.site ? h.site->multi() : h.multi);
     if (!registration.admitted) {
         outcome.failure = FetchFailure::Cancelled;
         return outcome;
@@ -669,13 +652,25 @@ FetchOutcome RunFetch(const FetchRequest& request, const std::shared_ptr<FetchCa
             failed = true;
             break;
         }
-        if (curl_multi_add_handle(h.multi, h.easy) != CURLM_OK) {
-            outcome.setupFailed = FetchSetup::Library;
-            failed = true;
-            break;
+        if (h.site) {
+            FetchSharedSite::Hop run;
+            run.easy = h.easy;
+            run.token = token.get();
+            run.stall = &ex.stall;
+            run.deadline = start + std::chrono::milliseconds(totalMs);
+            h.site->run(run);
+            result = run.result;
+            aborted = run.aborted;
+            stalled = run.stalled;
+        } else {
+            if (curl_multi_add_handle(h.multi, h.easy) != CURLM_OK) {
+                outcome.setupFailed = FetchSetup::Library;
+                failed = true;
+                break;
+            }
+            result = Drive(h.multi, h.easy, token.get(), ex.stall, aborted, stalled);
+            curl_multi_remove_handle(h.multi, h.easy);
         }
-        result = Drive(h.multi, h.easy, token.get(), ex.stall, aborted, stalled);
-        curl_multi_remove_handle(h.multi, h.easy);
         if (aborted || stalled)
             break;
         const bool completed = result == CURLE_OK || (ex.headDone && result == CURLE_WRITE_ERROR);

@@ -154,6 +154,19 @@ std::unique_ptr<httplib::Server> TlsCertificates::makeServer() const
     return server;
 }
 
+std::pair<std::string, std::string> TlsCertificates::writeServerPem() const
+{
+    const std::filesystem::path keyPath = folder_ / "server-key.pem";
+    std::unique_ptr<BIO, FreeBio> file(BIO_new_file(keyPath.c_str(), "w"));
+    if (!file || PEM_write_bio_PrivateKey(file.get(), static_cast<EVP_PKEY*>(serverKey_.get()), nullptr, nullptr, 0,
+                                          nullptr, nullptr) != 1)
+        Fail("cannot write " + keyPath.string());
+    file.reset();
+    const std::filesystem::path certPath = folder_ / "server-cert.pem";
+    WritePem(certPath, static_cast<X509*>(serverCert_.get()));
+    return {keyPath.string(), certPath.string()};
+}
+
 TlsLoopbackServer::TlsLoopbackServer(const std::string& altNames)
     : TlsCertificates(altNames), LoopbackServer(makeServer(), "https")
 {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The certificates of one TLS loopback server, made before its server is.
 class TlsCertificates {
@@ -27,6 +28,9 @@ protected:
 
     // An https server presenting the server certificate.
     std::unique_ptr<httplib::Server> makeServer() const;
+    // Writes the server's key and certificate as PEM files into the folder,
+    // for a server in another process; returns their paths.
+    std::pair<std::string, std::string> writeServerPem() const;
 
     std::filesystem::path folder_;
 
