@@ -333,7 +333,7 @@ std::vector<DownloadRecord> Library::downloads()
     return records;
 }
 
-std::unordered_set<Text> Library::downloadedTorrentIds()
+std::unordered_set<Text> Library::downloadedTorrents()
 {
     std::unordered_set<Text> ids;
     read([&](SqliteDatabase& db) {

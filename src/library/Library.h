@@ -123,8 +123,8 @@ public:
     // Saved files, newest first.
     void recordDownload(const DownloadRecord& record);
     std::vector<DownloadRecord> downloads();
-    // The ids of the torrents saved at least once.
-    std::unordered_set<Text> downloadedTorrentIds();
+    // The uhashes of the torrents saved at least once.
+    std::unordered_set<Text> downloadedTorrents();
 
     // Replaces the stored rows of `list` by `rows`, loaded now; marks as new
     // each film that was not on the list stored before (none the first time

@@ -126,7 +126,7 @@ TEST_F(LibraryTest, DownloadsAreRecordedNewestFirst)
     EXPECT_EQ(records[0].filmTitle, torrent.filmTitle);
     EXPECT_EQ(records[0].itemTitle, "1080p");
     EXPECT_GT(records[0].savedAt, 0);
-    EXPECT_EQ(library->downloadedTorrentIds(), (std::unordered_set<Text>{"901"}));
+    EXPECT_EQ(library->downloadedTorrents(), (std::unordered_set<Text>{"901"}));
 }
 
 TEST_F(LibraryTest, HomeListsMarkTheFilmsThatWereNotThereBefore)
