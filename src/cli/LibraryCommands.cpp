@@ -108,9 +108,11 @@ public:
     bool showFilm(const FilmDetail& film) override
     {
         title = film.facts.title;
-        return false;  // the title is all that is wanted
+        return true;
     }
-    bool showTorrents(const std::vector<TorrentRow>&) override { return false; }
+    // The title is all that is wanted: a page that gave one ends the run
+    // before its poster is asked for; an empty one goes on to say why.
+    bool showTorrents(const std::vector<TorrentRow>&) override { return title.empty(); }
     bool showPoster(const Bytes&) override { return false; }
     void failed(const LoadFailure& why) override { failure = why; }
 

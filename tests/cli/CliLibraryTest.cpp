@@ -66,6 +66,36 @@ TEST_F(CliLibraryTest, WatchlistAddsListsAndRemovesAFilm)
     EXPECT_EQ(TsvRows(run({"watchlist"}).out).size(), 1u);
 }
 
+// A film the library never saw is named by its page; with the site down it is
+// still added, by its id, and the reason is told; one the site does not have
+// is not.
+TEST_F(CliLibraryTest, AFilmIsAddedByItsIdWhenItsPageCannotBeRead)
+{
+    const CliResult added =
+        RunCliWith({"--library", libraryPath(), "--catalogue-host", "127.0.0.1:1", "watchlist", "add", "777"});
+    EXPECT_EQ(added.status, kCliFound);
+    EXPECT_NE(added.err.find("127.0.0.1:1"), std::string::npos) << added.err;
+    const auto rows = TsvRows(run({"watchlist"}).out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "777");
+    EXPECT_EQ(rows[0][2], "");
+
+    // A film the site does not have is not added.
+    const CliResult missing = run({"watchlist", "add", "99999999"});
+    EXPECT_EQ(missing.status, kCliNothingFound);
+    EXPECT_NE(missing.err.find("99999999"), std::string::npos);
+    EXPECT_EQ(TsvRows(run({"watchlist"}).out).size(), 1u);
+}
+
+// Commands that keep nothing leave the library alone: no file is made.
+TEST_F(CliLibraryTest, CommandsThatKeepNothingDoNotOpenTheLibrary)
+{
+    ASSERT_EQ(run({"home"}).status, kCliFound);
+    ASSERT_EQ(run({"detail", "23051"}).status, kCliFound);
+    ASSERT_EQ(run({"torrent", "23051", "1b20b8cd6eae4abd752595af", "-o", "-"}).status, kCliFound);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(libraryPath())));
+}
+
 TEST_F(CliLibraryTest, WrongWordsAreUsageErrorsThatTouchNothing)
 {
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"watchlist", "add"},
