@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 FilmRow Film(const std::string& id, const std::string& title = "", const std::string& rating = "")
@@ -156,6 +158,26 @@ TEST_F(LibraryTest, TwoHandlesOnOneFileSeeEachOthersChanges)
     library->addSearch("x");
     EXPECT_TRUE(library->inWatchlist("4"));
     EXPECT_EQ(other->searches(), (std::vector<Text>{"x"}));
+}
+
+// The windows share one handle between the window thread and workers.
+TEST_F(LibraryTest, OneHandleServesSeveralThreadsAtOnce)
+{
+    constexpr int kEach = 100;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                library->addSearch(std::to_string(t) + "-" + std::to_string(i));
+                library->markSeen(Known(std::to_string(t * kEach + i + 1)));
+                library->seenIds();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(library->searches().size(), 4u * kEach);
+    EXPECT_EQ(library->seenIds().size(), 4u * kEach);
+    EXPECT_FALSE(library->takeNotice());
 }
 
 TEST(FilmIdTest, ReadsTheIdOfADetailAddressOnly)
