@@ -161,30 +161,49 @@ TEST_F(LibraryFileTest, AFileThatIsNoLibraryIsMovedAsideAndANewOneStarted)
     }
 }
 
+// Damaged: pages overwritten, or the file cut short (a copy that stopped
+// half-way); the header still says SQLite and this program.
 TEST_F(LibraryFileTest, ADamagedLibraryIsMovedAsideAndANewOneStarted)
 {
-    {
-        const auto library = Library::open(path());
-        for (int i = 0; i < 200; ++i)
-            library->addToWatchlist({std::to_string(i + 1), std::string(300, 'x'), "", ""});
-    }
-    // Pages past the first overwritten: the header still says SQLite.
-    QByteArray bytes = Contents(path());
-    ASSERT_GT(bytes.size(), 3 * 4096);
-    for (qsizetype i = 4096; i < bytes.size(); i += 7)
-        bytes[i] = static_cast<char>(0xA5);
-    Write(path(), bytes);
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    } cases[] = {
+        {"pages overwritten",
+         [](QByteArray& bytes) {
+             for (qsizetype i = 4096; i < bytes.size(); i += 7)
+                 bytes[i] = static_cast<char>(0xA5);
+         }},
+        {"cut short",
+         [](QByteArray& bytes) {
+             bytes.truncate(bytes.size() / 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("library.sqlite"));
+        {
+            const auto library = Library::open(file);
+            for (int i = 0; i < 200; ++i)
+                library->addToWatchlist({std::to_string(i + 1), std::string(300, 'x'), "", ""});
+        }
+        QByteArray bytes = Contents(file);
+        ASSERT_GT(bytes.size(), 8 * 4096);
+        c.damage(bytes);
+        Write(file, bytes);
 
-    const auto library = Library::open(path());
-    ASSERT_TRUE(library->available());
-    const auto notice = library->takeNotice();
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->kind, LibraryNotice::Kind::MovedAside);
-    EXPECT_FALSE(notice->foreign);
-    EXPECT_TRUE(notice->movedTo.startsWith(path() + QStringLiteral(".damaged-")));
-    EXPECT_EQ(Contents(notice->movedTo), bytes);
-    EXPECT_TRUE(library->watchlist().empty());
-    EXPECT_TRUE(library->addToWatchlist({"1", "", "", ""}));
+        const auto library = Library::open(file);
+        ASSERT_TRUE(library->available());
+        const auto notice = library->takeNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->kind, LibraryNotice::Kind::MovedAside);
+        EXPECT_FALSE(notice->foreign);
+        EXPECT_TRUE(notice->movedTo.startsWith(file + QStringLiteral(".damaged-")));
+        EXPECT_EQ(Contents(notice->movedTo), bytes);
+        EXPECT_TRUE(library->watchlist().empty());
+        EXPECT_TRUE(library->addToWatchlist({"1", "", "", ""}));
+    }
 }
 
 TEST_F(LibraryFileTest, AMovedAsideNameNeverReplacesAnotherFile)
