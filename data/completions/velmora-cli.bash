@@ -7,11 +7,11 @@ _velmora_cli()
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="home search detail torrent magnet subtitles subtitle reviews"
-    local options="--json --fields -o --output --demo --catalogue-host --subtitle-host --review-host --config -h --help --version"
+    local commands="home search detail torrent magnet subtitles subtitle reviews watchlist history downloads"
+    local options="--json --fields -o --output --demo --catalogue-host --subtitle-host --review-host --config --library -h --help --version"
 
     case $prev in
-    -o | --output | --config)
+    -o | --output | --config | --library)
         compopt -o filenames 2>/dev/null
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -- "$cur"))
@@ -34,8 +34,13 @@ _velmora_cli()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        -o | --output | --config | --catalogue-host | --subtitle-host | --review-host) ((i++)) ;;
+        -o | --output | --config | --library | --catalogue-host | --subtitle-host | --review-host) ((i++)) ;;
         -*) ;;
+        watchlist)
+            # watchlist's own words, right after it.
+            ((COMP_CWORD == i + 1)) && COMPREPLY=($(compgen -W "add remove" -- "$cur"))
+            return
+            ;;
         *) return ;;
         esac
     done

@@ -1,6 +1,6 @@
 # fish completion for velmora-cli: its commands and options.
 
-set -l commands home search detail torrent magnet subtitles subtitle reviews
+set -l commands home search detail torrent magnet subtitles subtitle reviews watchlist history downloads
 complete -c velmora-cli -f
 
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a home -d 'The home page lists'
@@ -11,6 +11,10 @@ complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a magnet
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a subtitles -d 'Subtitles for a film title'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a subtitle -d 'Download one subtitle archive'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a reviews -d "The film's short reviews"
+complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a watchlist -d 'The watchlist; add or remove a film'
+complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a history -d 'Your earlier searches'
+complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a downloads -d 'The torrents and subtitles saved'
+complete -c velmora-cli -n "__fish_seen_subcommand_from watchlist; and not __fish_seen_subcommand_from add remove" -a 'add remove'
 
 complete -c velmora-cli -l json -d 'Print JSON instead of TSV'
 complete -c velmora-cli -l fields -d "detail: print the film's fields as NAME<TAB>VALUE"
@@ -20,5 +24,6 @@ complete -c velmora-cli -l catalogue-host -x -a '(__fish_print_hostnames)' -d 'T
 complete -c velmora-cli -l subtitle-host -x -a '(__fish_print_hostnames)' -d 'The subtitle site'
 complete -c velmora-cli -l review-host -x -a '(__fish_print_hostnames)' -d 'The review service'
 complete -c velmora-cli -l config -r -F -d 'Use FILE as the settings file'
+complete -c velmora-cli -l library -r -F -d 'Use FILE as your library'
 complete -c velmora-cli -s h -l help -d 'Show the help and exit'
 complete -c velmora-cli -l version -d 'Show the version and exit'

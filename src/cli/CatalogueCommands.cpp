@@ -221,7 +221,11 @@ int TorrentCommand(CliContext& c, const QStringList& args)
     const TorrentFetch fetched = FetchTorrent(c.hosts.catalogue, FromArgument(args[0]), FromArgument(args[1]));
     if (fetched.torrent.empty())
         return CliFail(c, fetched.failure);
-    return CliSaveDownload(c, fetched.torrent);
+    const int status = CliSaveDownload(c, fetched.torrent);
+    // The torrent's id is its film's; the uhash names the torrent.
+    if (status == kCliFound)
+        CliRecordDownload(c, DownloadKind::Torrent, FromArgument(args[0]), FromArgument(args[1]));
+    return status;
 }
 
 // magnet ----------------------------------------------------------------

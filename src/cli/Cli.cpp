@@ -9,9 +9,11 @@
 #include "cli/CliTable.h"
 #include "cli/CliUsage.h"
 #include "demo/DemoSite.h"
+#include "library/LibraryLocation.h"
 
 #include <QByteArrayView>
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <algorithm>
 
@@ -25,10 +27,12 @@ using Command = std::function<int(CliContext&, const QStringList&)>;
 const std::map<QString, Command>& Commands()
 {
     static const std::map<QString, Command> commands = {
-        {QStringLiteral("home"), HomeCommand},         {QStringLiteral("search"), SearchCommand},
-        {QStringLiteral("detail"), DetailCommand},     {QStringLiteral("torrent"), TorrentCommand},
-        {QStringLiteral("magnet"), MagnetCommand},     {QStringLiteral("subtitles"), SubtitlesCommand},
-        {QStringLiteral("subtitle"), SubtitleCommand}, {QStringLiteral("reviews"), ReviewsCommand},
+        {QStringLiteral("home"), HomeCommand},           {QStringLiteral("search"), SearchCommand},
+        {QStringLiteral("detail"), DetailCommand},       {QStringLiteral("torrent"), TorrentCommand},
+        {QStringLiteral("magnet"), MagnetCommand},       {QStringLiteral("subtitles"), SubtitlesCommand},
+        {QStringLiteral("subtitle"), SubtitleCommand},   {QStringLiteral("reviews"), ReviewsCommand},
+        {QStringLiteral("watchlist"), WatchlistCommand}, {QStringLiteral("history"), HistoryCommand},
+        {QStringLiteral("downloads"), DownloadsCommand},
     };
     return commands;
 }
@@ -121,7 +125,8 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     const QCommandLineOption fields(QStringLiteral("fields"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({help, version, json, fields, output});
+    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, json, fields, output, library});
     AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -169,6 +174,10 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         return kCliUsage;
     }
     positional.removeFirst();
+    if (parser.isSet(library) && parser.value(library).isEmpty()) {
+        err << CliUsageError(CliText::tr("--library needs a file name")).toStdString();
+        return kCliUsage;
+    }
 
     const ConfigFileForRun configFile(options.configFile);
     DemoSite demo;
@@ -189,5 +198,9 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     CliContext context{
         sites.hosts,          parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, &progress,
         parser.isSet(fields), terminal.out};
+    // The user's own library, or the demo's beside it: trying the demo never
+    // mixes with the user's films.
+    const std::string libraryFile = ArgumentBytes(parser.value(library));
+    context.libraryFile = ChooseLibraryFile(QFile::decodeName(QByteArray::fromStdString(libraryFile)), options.demo);
     return command->second(context, positional);
 }

@@ -5,11 +5,13 @@
 
 #include "catalogue/LoadFailure.h"
 #include "catalogue/SiteConfig.h"
+#include "library/Library.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -29,11 +31,18 @@ struct CliContext {
     CliProgress* progress = nullptr;  // the progress line on `err`; null for none
     bool fields = false;              // detail: its fields as NAME<TAB>VALUE
     bool outIsTerminal = false;       // `out` is a terminal (no file's bytes go there)
+    QString libraryFile;              // the user's library: --library, or the default one (the demo's with --demo)
+    std::unique_ptr<Library> openedLibrary;
 
     // Shows the progress line (when there is one).
     void showProgress(const QString& text);
     // The error stream, the progress line taken away first.
     std::ostream& error();
+    // The library, opened at the first call; what it has to tell (a file
+    // moved aside, a file that cannot be used) goes to the error stream.
+    Library& library();
+    // Writes what the library has to tell since the last call, if anything.
+    void tellLibrary();
 };
 
 // A command-line argument (UTF-8) as GBK text.
@@ -64,3 +73,9 @@ int MagnetCommand(CliContext& c, const QStringList& args);
 int SubtitlesCommand(CliContext& c, const QStringList& args);
 int SubtitleCommand(CliContext& c, const QStringList& args);
 int ReviewsCommand(CliContext& c, const QStringList& args);
+int WatchlistCommand(CliContext& c, const QStringList& args);
+int HistoryCommand(CliContext& c, const QStringList& args);
+int DownloadsCommand(CliContext& c, const QStringList& args);
+
+// Records a file saved with -o (not "-") in the library's downloads.
+void CliRecordDownload(CliContext& c, DownloadKind kind, const Text& filmId, const Text& itemId);

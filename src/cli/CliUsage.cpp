@@ -2,25 +2,27 @@
 
 #include "catalogue/SiteConfig.h"
 #include "cli/CliCommands.h"
+#include "library/LibraryLocation.h"
 
 #include <algorithm>
 #include <vector>
 
 const QStringList& CliCommandNames()
 {
-    static const QStringList names = {QStringLiteral("home"),     QStringLiteral("search"), QStringLiteral("detail"),
-                                      QStringLiteral("torrent"),  QStringLiteral("magnet"), QStringLiteral("subtitles"),
-                                      QStringLiteral("subtitle"), QStringLiteral("reviews")};
+    static const QStringList names = {
+        QStringLiteral("home"),      QStringLiteral("search"),    QStringLiteral("detail"),   QStringLiteral("torrent"),
+        QStringLiteral("magnet"),    QStringLiteral("subtitles"), QStringLiteral("subtitle"), QStringLiteral("reviews"),
+        QStringLiteral("watchlist"), QStringLiteral("history"),   QStringLiteral("downloads")};
     return names;
 }
 
 const QStringList& CliOptionNames()
 {
-    static const QStringList names = {QStringLiteral("--json"),           QStringLiteral("--fields"),
-                                      QStringLiteral("--output"),         QStringLiteral("--demo"),
-                                      QStringLiteral("--catalogue-host"), QStringLiteral("--subtitle-host"),
-                                      QStringLiteral("--review-host"),    QStringLiteral("--config"),
-                                      QStringLiteral("--help"),           QStringLiteral("--version")};
+    static const QStringList names = {
+        QStringLiteral("--json"),        QStringLiteral("--fields"),         QStringLiteral("--output"),
+        QStringLiteral("--demo"),        QStringLiteral("--catalogue-host"), QStringLiteral("--subtitle-host"),
+        QStringLiteral("--review-host"), QStringLiteral("--config"),         QStringLiteral("--library"),
+        QStringLiteral("--help"),        QStringLiteral("--version")};
     return names;
 }
 
@@ -40,6 +42,11 @@ QString CliHelpText(const QString& settingsFile)
                        "  subtitles TITLE           the subtitle site's subtitles for a film title\n"
                        "  subtitle PAGE-ID -o FILE  download one subtitle archive (PAGE-ID from subtitles)\n"
                        "  reviews FILM-ID           the film's short reviews (FILM-ID: the id= of its torrent links)\n"
+                       "  watchlist                 the films on your watchlist (想看), newest first\n"
+                       "  watchlist add ID          put a film on the watchlist (ID: its digits)\n"
+                       "  watchlist remove ID       take a film off the watchlist\n"
+                       "  history                   your earlier searches, newest first\n"
+                       "  downloads                 the torrents and subtitle archives saved, newest first\n"
                        "\n"
                        "Options:\n"
                        "      --json                print JSON instead of TSV: JSON Lines, one object for detail\n"
@@ -51,6 +58,8 @@ QString CliHelpText(const QString& settingsFile)
                        "      --subtitle-host [https://]HOST[:PORT]   the subtitle site (default %2)\n"
                        "      --review-host [https://]HOST[:PORT]     the review service (default %3)\n"
                        "      --config FILE         use FILE as the settings file (see below)\n"
+                       "      --library FILE        use FILE as your library (watchlist, history, downloads;\n"
+                       "                            default %4, with --demo %5)\n"
                        "  -h, --help                show this help and exit\n"
                        "      --version             show the version and exit\n"
                        "\n"
@@ -70,7 +79,8 @@ QString CliHelpText(const QString& settingsFile)
                        "failure, 4 local file error (the reason on the error stream).\n"
                        "\n")
                .arg(QString::fromStdString(defaults.catalogue), QString::fromStdString(defaults.subtitle),
-                    QString::fromStdString(defaults.review)) +
+                    QString::fromStdString(defaults.review), ChooseLibraryFile({}, false),
+                    ChooseLibraryFile({}, true)) +
            settingsFile;
 }
 

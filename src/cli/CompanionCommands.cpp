@@ -116,6 +116,8 @@ int SubtitleCommand(CliContext& c, const QStringList& args)
     SubtitleDownload(c.hosts.subtitle, FromArgument(args.first()), port);
     if (port.failure.failed())
         return CliFail(c, port.failure);
+    if (port.saved && port.status == kCliFound)
+        CliRecordDownload(c, DownloadKind::Subtitle, {}, FromArgument(args.first()));
     return port.saved ? port.status : kCliSiteFailure;
 }
 

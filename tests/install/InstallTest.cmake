@@ -119,7 +119,8 @@ else()
 endif()
 
 # The completions: bash's offers the commands for the first word, the options
-# for a word that starts with "-", nothing after a command; zsh's and fish's
+# for a word that starts with "-", nothing after a command but watchlist's
+# own words; zsh's and fish's
 # parse (when those shells are installed).
 set(bash_completion "${prefix}/share/bash-completion/completions/velmora-cli")
 set(zsh_completion "${prefix}/share/zsh/site-functions/_velmora-cli")
@@ -138,10 +139,12 @@ offer velmora-cli se
 offer velmora-cli --js
 offer velmora-cli --demo --catalogue
 offer velmora-cli --json search ''
+offer velmora-cli --library lib.sqlite watchlist ''
+offer velmora-cli watchlist add ''
 ]=])
 execute_process(COMMAND "${BASH}" --norc --noprofile -c "${complete_script}" bash "${bash_completion}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(expected "home search detail torrent magnet subtitles subtitle reviews\nsearch\n--json\n--catalogue-host\n\n")
+set(expected "home search detail torrent magnet subtitles subtitle reviews watchlist history downloads\nsearch\n--json\n--catalogue-host\n\nadd remove\n\n")
 if(NOT code EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
   fail("the bash completion offered (${code}):\n${out}${err}\ninstead of:\n${expected}")
 endif()

@@ -1,15 +1,19 @@
 // Test main for GUI tests: one QApplication on the offscreen platform and one
 // application object (Velmora) for the whole run, so that every test can make
 // windows directly; workers still running at the end are stopped before they
-// go.
+// go. The desktop's data folder is a temporary one.
 #include "app/startup/Velmora.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's library lives in the data folder: tests keep theirs apart.
+    const QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     QApplication app(argc, argv);
     Velmora velmora;
     ::testing::InitGoogleTest(&argc, argv);

@@ -77,6 +77,11 @@ Commands:
   subtitles TITLE           the subtitle site&apos;s subtitles for a film title
   subtitle PAGE-ID -o FILE  download one subtitle archive (PAGE-ID from subtitles)
   reviews FILM-ID           the film&apos;s short reviews (FILM-ID: the id= of its torrent links)
+  watchlist                 the films on your watchlist (想看), newest first
+  watchlist add ID          put a film on the watchlist (ID: its digits)
+  watchlist remove ID       take a film off the watchlist
+  history                   your earlier searches, newest first
+  downloads                 the torrents and subtitle archives saved, newest first
 
 Options:
       --json                print JSON instead of TSV: JSON Lines, one object for detail
@@ -88,6 +93,8 @@ Options:
       --subtitle-host [https://]HOST[:PORT]   the subtitle site (default %2)
       --review-host [https://]HOST[:PORT]     the review service (default %3)
       --config FILE         use FILE as the settings file (see below)
+      --library FILE        use FILE as your library (watchlist, history, downloads;
+                            default %4, with --demo %5)
   -h, --help                show this help and exit
       --version             show the version and exit
 
@@ -119,6 +126,11 @@ failure, 4 local file error (the reason on the error stream).
   subtitles 片名            字幕站上该片名的字幕
   subtitle 页面ID -o 文件   下载一个字幕压缩包（页面ID 来自 subtitles）
   reviews 影片ID            影片的短评（影片ID：其种子链接中 id= 后的数字）
+  watchlist                 你的想看列表，最新的在前
+  watchlist add ID          把一部影片加入想看（ID：影片的数字编号）
+  watchlist remove ID       把一部影片移出想看
+  history                   你以前的搜索，最新的在前
+  downloads                 已保存的种子文件和字幕压缩包，最新的在前
 
 选项：
       --json                输出 JSON 而非 TSV：JSON Lines，detail 输出一个对象
@@ -129,6 +141,8 @@ failure, 4 local file error (the reason on the error stream).
       --subtitle-host [https://]HOST[:PORT]   字幕站（默认 %2）
       --review-host [https://]HOST[:PORT]     评论服务（默认 %3）
       --config 文件         以该文件为设置文件（见下）
+      --library 文件        以该文件为你的资料库（想看、搜索记录、下载记录；
+                            默认 %4，加 --demo 时为 %5）
   -h, --help                显示本帮助并退出
       --version             显示版本并退出
 
@@ -219,6 +233,46 @@ failure, 4 local file error (the reason on the error stream).
     <message>
         <source>the output cannot be written</source>
         <translation>无法写入输出</translation>
+    </message>
+    <message>
+        <source>--library needs a file name</source>
+        <translation>--library 需要一个文件名</translation>
+    </message>
+    <message>
+        <source>%1 is not a library of this program: it was moved to %2 and a new library started</source>
+        <translation>%1 不是本程序的资料库：已移到 %2，并新建了资料库</translation>
+    </message>
+    <message>
+        <source>the library %1 was damaged (%3): it was moved to %2 and a new library started</source>
+        <translation>资料库 %1 已损坏（%3）：已移到 %2，并新建了资料库</translation>
+    </message>
+    <message>
+        <source>the library %1 cannot be used (%2): nothing is kept</source>
+        <translation>资料库 %1 无法使用（%2）：不会保存任何记录</translation>
+    </message>
+    <message>
+        <source>the library %1 cannot be written (%2): nothing more is kept</source>
+        <translation>资料库 %1 无法写入（%2）：之后的记录不会保存</translation>
+    </message>
+    <message>
+        <source>the library %1 comes from a newer version of the program: it is left alone</source>
+        <translation>资料库 %1 来自本程序的更新版本：不作改动，也不使用</translation>
+    </message>
+    <message>
+        <source>the film&apos;s title could not be loaded (%1); it is listed by its id</source>
+        <translation>无法载入影片的标题（%1）；以编号列出</translation>
+    </message>
+    <message>
+        <source>film %1 is not on the watchlist</source>
+        <translation>影片 %1 不在想看列表中</translation>
+    </message>
+    <message>
+        <source>give nothing, add ID or remove ID (ID: the film&apos;s digits)</source>
+        <translation>不加参数，或给出 add ID、remove ID（ID：影片的数字编号）</translation>
+    </message>
+    <message>
+        <source>takes no argument</source>
+        <translation>不接受参数</translation>
     </message>
 </context>
 </TS>
