@@ -110,6 +110,10 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
     parser.addOption(help);
     parser.addOption(version);
     AddSiteOptions(parser);
+    const QCommandLineOption library(QStringLiteral("library"),
+                                     QStringLiteral("Keep the watchlist, seen films, searches and downloads in FILE."),
+                                     QStringLiteral("FILE"));
+    parser.addOption(library);
 
     if (!parser.parse(arguments)) {
         output = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
@@ -134,6 +138,12 @@ int ParseStartOptions(const QStringList& arguments, StartOptions& options, QStri
         exitNow = true;
         return 2;
     }
+    if (parser.isSet(library) && parser.value(library).isEmpty()) {
+        output = QStringLiteral("--library needs a file name\n");
+        exitNow = true;
+        return 2;
+    }
+    options.library = parser.value(library);
     return 0;
 }
 

@@ -57,6 +57,7 @@ struct StartOptions {
     bool demo = false;
     SiteHosts given;     // hosts named on the command line; empty where not given
     QString configFile;  // --config FILE as given; empty when not given
+    QString library;     // the window program's --library FILE as given; empty when not given
 };
 
 // Parses the program's arguments (arguments[0] is the program); needs no

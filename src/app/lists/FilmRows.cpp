@@ -1,7 +1,9 @@
 #include "app/lists/FilmRows.h"
 
 #include "app/lists/ReportList.h"
+#include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
+#include "library/FilmId.h"
 
 #include <algorithm>
 
@@ -15,5 +17,31 @@ RowWrite AppendFilmRows(ReportList* list, const std::vector<FilmRow>& films)
     rows.reserve(taken);
     for (size_t i = 0; i < taken; ++i)
         rows.push_back({Text(), films[i].title, films[i].rating, films[i].url});
-    return list->appendRows(rows, kFilmNumber) ? RowWrite::Written : RowWrite::Full;
+    const int first = list->rowCount();
+    const RowWrite written = list->appendRows(rows, kFilmNumber) ? RowWrite::Written : RowWrite::Full;
+    const WindowLibrary& library = Velmora::get().library();
+    std::vector<uint8_t> marks(static_cast<size_t>(list->rowCount() - first));
+    bool any = false;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (library.seen(FilmIdOfUrl(films[i].url))) {
+            marks[i] = ListModel::kSeen;
+            any = true;
+        }
+    }
+    if (any)
+        list->setRowMarks(first, marks);
+    return written;
+}
+
+void MarkSeenFilmRows(ReportList* list)
+{
+    const WindowLibrary& library = Velmora::get().library();
+    const ListModel& rows = list->rows();
+    std::vector<uint8_t> marks(static_cast<size_t>(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const uint8_t kept = rows.marks(row) & ~ListModel::kSeen;
+        marks[static_cast<size_t>(row)] =
+            library.seen(FilmIdOfUrl(rows.cell(row, kFilmLink))) ? kept | ListModel::kSeen : kept;
+    }
+    list->setRowMarks(0, marks);
 }

@@ -14,4 +14,9 @@ enum class RowWrite { Written, Full };
 // Window thread. Appends `films` to `list` in one step; rows clear the list's
 // failure text. Full: the list's row limit left some of `films` out (the list
 // says so); the run that filled it should stop.
+// The rows of films already seen (WindowLibrary) are marked so.
 RowWrite AppendFilmRows(ReportList* list, const std::vector<FilmRow>& films);
+
+// Window thread. Marks every row of `list` seen or not as the library says
+// now; other marks stay.
+void MarkSeenFilmRows(ReportList* list);

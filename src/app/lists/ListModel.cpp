@@ -68,6 +68,17 @@ Text ListModel::cell(int row, int column) const
     return Text(storedText(r, column));
 }
 
+uint8_t ListModel::marks(int row) const
+{
+    return row >= 0 && row < size() ? rows_[static_cast<size_t>(row)].marks : 0;
+}
+
+void ListModel::setMarks(int row, uint8_t marks)
+{
+    if (row >= 0 && row < size())
+        rows_[static_cast<size_t>(row)].marks = marks;
+}
+
 void ListModel::pack(Row& row, const std::vector<Text>& cells, int numberColumn) const
 {
     const size_t columns = static_cast<size_t>(headers_.size());

@@ -57,6 +57,13 @@ public:
     // its own text (drawn plainly, as shown: the view's DisplayRole text).
     const std::vector<TitleRun>* titleRuns(int row) const;
 
+    // What the user's library says of a row's film, drawn by the view with the
+    // title (ReportList); a mark changes no role, so setting one tells no
+    // view: the caller repaints. 0 for a new row; nothing outside the model.
+    enum Mark : uint8_t { kSeen = 1, kNew = 2 };
+    uint8_t marks(int row) const;
+    void setMarks(int row, uint8_t marks);
+
     // The column whose cells have their own text as tooltip; -1 (the
     // default) for none.
     void setToolTipColumn(int column);
@@ -84,6 +91,7 @@ private:
         // Only for a title whose runs differ from its text.
         std::unique_ptr<std::vector<TitleRun>> titleRuns;
         int numberColumn = -1;
+        uint8_t marks = 0;  // fits in the padding after numberColumn: rows grow no bigger
     };
 
     std::string_view storedText(const Row& row, int column) const;

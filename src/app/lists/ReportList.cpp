@@ -66,10 +66,32 @@ public:
         const QWidget* widget = cell.widget;
         (widget ? widget->style() : QApplication::style())
             ->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        if (const std::vector<TitleRun>* runs = list_->rows().titleRuns(list_->modelRow(index)))
+        const int row = list_->modelRow(index);
+        const std::vector<TitleRun>* runs = list_->rows().titleRuns(row);
+        std::vector<TitleRun> drawn;
+        if (!runs && !shown.isEmpty()) {
+            drawn.push_back({shown, QTextCharFormat()});  // a title that reads as its text
+            runs = &drawn;
+        }
+        const uint8_t marks = list_->rows().marks(row);
+        if (marks & ListModel::kNew) {
+            QTextCharFormat mark;
+            mark.setForeground(QColor(0xd0, 0x21, 0x21));
+            mark.setFontWeight(QFont::Bold);
+            std::vector<TitleRun> marked{{QStringLiteral("新 "), mark}};
+            if (runs)
+                marked.insert(marked.end(), runs->begin(), runs->end());
+            drawn = std::move(marked);
+            runs = &drawn;
+        }
+        if (marks & ListModel::kSeen) {
+            painter->save();
+            painter->setOpacity(0.55);
+        }
+        if (runs)
             DrawTitleRuns(painter, cell, *runs);
-        else if (!shown.isEmpty())
-            DrawTitleRuns(painter, cell, {TitleRun{shown, QTextCharFormat()}});  // a title that reads as its text
+        if (marks & ListModel::kSeen)
+            painter->restore();
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -160,6 +182,13 @@ bool ReportList::appendRows(const std::vector<std::vector<Text>>& rows, int numb
         return false;
     }
     return true;
+}
+
+void ReportList::setRowMarks(int firstRow, const std::vector<uint8_t>& marks)
+{
+    for (size_t i = 0; i < marks.size(); ++i)
+        rows_->setMarks(firstRow + static_cast<int>(i), marks[i]);
+    viewport()->update();
 }
 
 void ReportList::setRowLimit(int limit)

@@ -66,6 +66,9 @@ public:
     void setCell(int row, int column, const Text& text);
     Text cell(int row, int column) const;  // empty outside the list
     void deleteAllRows();
+    // Sets the marks (ListModel::Mark) of the rows from `firstRow` on, one
+    // per entry, and repaints; rows outside the list are left out.
+    void setRowMarks(int firstRow, const std::vector<uint8_t>& marks);
     int selectedRow() const;  // -1 when none
     void selectRow(int row);
 

@@ -4,10 +4,12 @@
 #include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/WindowRun.h"
+#include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "catalogue/HomeListLoader.h"
 #include "catalogue/SiteConfig.h"
 
+#include <QPointer>
 #include <array>
 #include <optional>
 
@@ -40,6 +42,7 @@ public:
         if (!runs_[i])
             return false;
         // Touched only in the step: it runs while the window (which owns the run) exists.
+        loaded_[i].insert(loaded_[i].end(), rows.begin(), rows.end());
         MainWindow* window = window_;
         WindowRun* listRun = lists_[i];
         return runs_[i]->post([window, listRun, i, rows] {
@@ -51,6 +54,7 @@ public:
 
     void failed(const LoadFailure& why) override
     {
+        failed_ = true;
         const QString reason = ToQString(DescribeLoadFailure(why)) + QStringLiteral("\n右键「刷新列表」重试");
         MainWindow* window = window_;
         for (int i = 0; i < 2; ++i) {
@@ -59,10 +63,45 @@ public:
         }
     }
 
+    // After the loader: each list loaded whole is kept in the library, which
+    // says which of its films are new since the list was kept before.
+    void keepLoadedLists()
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (failed_ || !runs_[i] || !runs_[i]->current() || loaded_[i].empty())
+                continue;
+            MainWindow* window = window_;
+            runs_[i]->post([window, i, rows = std::move(loaded_[i])] { KeepHomeList(window, i, rows); });
+        }
+    }
+
 private:
+    static void KeepHomeList(MainWindow* window, int i, const std::vector<FilmRow>& rows)
+    {
+        auto marks = std::make_shared<std::vector<bool>>();
+        const HomeList list = i == 0 ? HomeList::HotDownloads : HomeList::NewRecommendations;
+        Velmora::get().library().onWorker(
+            [list, rows, marks](Library& library) { *marks = library.storeHomeList(list, rows); },
+            [window = QPointer<MainWindow>(window), i, rows, marks] {
+                ReportList* shown = window ? window->filmList(i) : nullptr;
+                // Only onto the same rows: a refresh since may have replaced them.
+                if (!shown || shown->rowCount() != static_cast<int>(rows.size()) || marks->size() != rows.size() ||
+                    shown->cell(0, kFilmLink) != rows.front().url)
+                    return;
+                std::vector<uint8_t> drawn(marks->size());
+                for (size_t row = 0; row < drawn.size(); ++row) {
+                    const uint8_t kept = shown->rows().marks(static_cast<int>(row)) & ~ListModel::kNew;
+                    drawn[row] = (*marks)[row] ? kept | ListModel::kNew : kept;
+                }
+                shown->setRowMarks(0, drawn);
+            });
+    }
+
     MainWindow* window_;
     std::array<WindowRun*, 2> lists_;
     std::optional<RunContext> runs_[2];
+    std::vector<FilmRow> loaded_[2];
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -101,5 +140,6 @@ void HomeListRun::start(HomeListTarget target)
         }
         HomeListsInWindow port(window, lists, contextOf[0], contextOf[1]);
         HomeListLoader(host, port);
+        port.keepLoadedLists();
     });
 }

@@ -10,6 +10,7 @@
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
 #include "demo/DemoSite.h"
+#include "library/LibraryLocation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -107,6 +108,8 @@ int RunProgram(int argc, char** argv)
     velmora.setPosterCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                                  QStringLiteral("/posters"));
 
+    // On a worker: the window shows at once, the library's films join it.
+    velmora.library().open(ChooseLibraryFile(options.library, options.demo));
     OpenMainWindow();
 
     const int code = QApplication::exec();

@@ -1,6 +1,6 @@
 // The application object: the one place where the window side keeps what
 // outlives a single window — the worker pool, the row-height hook, the loaded
-// windows, the poster-cache folder, what opens a saved file and the title
+// windows, the user's library, the poster-cache folder, what opens a saved file and the title
 // scanner's step count.
 //
 // Whoever makes the QApplication makes one Velmora right after it and keeps it
@@ -15,6 +15,7 @@
 
 #include "app/lists/RowHeightHook.h"
 #include "app/runs/Workers.h"
+#include "app/startup/WindowLibrary.h"
 
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,8 @@ public:
 
     WorkerPool& workers() { return workers_; }
     RowHeightHook& rowHeightHook() { return rowHeightHook_; }
+    // The user's library; start-up opens it, tests open their own.
+    WindowLibrary& library() { return library_; }
     // Characters the title scanner has looked at (TitleScanSteps). Any thread.
     std::atomic<uint64_t>& titleScanSteps() { return titleScanSteps_; }
 
@@ -78,6 +81,7 @@ public:
 private:
     WorkerPool workers_;  // first: destroyed last, after everything a worker's steps could reach
     RowHeightHook rowHeightHook_;
+    WindowLibrary library_{workers_};
     QPointer<MainWindow> main_;
     QPointer<DetailWindow> detail_;
     QPointer<SubtitleWindow> subtitle_;

@@ -20,8 +20,10 @@
 #include "app/windows/SavedFileNote.h"
 #include "app/windows/SubtitleWindow.h"
 #include "app/windows/TitleStrip.h"
+#include "app/windows/WatchlistButton.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
+#include "library/FilmId.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -135,6 +137,9 @@ void DetailWindow::buildLayout()
     openBox_->setGeometry(296, 616, 120, 26);
     for (QWidget* below : std::initializer_list<QWidget*>{download_, subtitles_, reviews_, openBox_})
         anchors->add(below, kMoveDown);
+    watch_ = new WatchlistButton(this);
+    watch_->setGeometry(472, 616, 80, 26);
+    anchors->add(watch_, kMoveDown | kMoveRight);
 
     setTabOrder(close, detailText_);
     setTabOrder(detailText_, torrents_);
@@ -185,7 +190,9 @@ void DetailWindow::loadFilm(const Text& filmUrl)
 void DetailWindow::loadSelectedFilm()
 {
     const MainWindow* main = Velmora::get().mainWindow();
-    loadFilm(main ? main->selectedFilm().value_or(FilmRow()).url : Text());
+    const FilmRow film = main ? main->selectedFilm().value_or(FilmRow()) : FilmRow();
+    watch_->setFilm({FilmIdOfUrl(film.url), film.title, film.rating, film.url});
+    loadFilm(film.url);
 }
 
 bool DetailWindow::torrentDownloadRunning() const

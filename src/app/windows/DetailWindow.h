@@ -41,6 +41,8 @@ struct LoadedFilm {
     Text region;
 };
 
+class WatchlistButton;
+
 class DetailWindow : public QWidget {
     Q_OBJECT
 public:
@@ -91,7 +93,8 @@ public:
     // The torrent list's selected row: title, id and uhash as the site gave
     // them; none when no row is selected.
     std::optional<TorrentRow> selectedTorrent() const;
-    QCheckBox* downloadAndOpen() const { return openBox_; }  // 选择框1
+    QCheckBox* downloadAndOpen() const { return openBox_; }      // 选择框1
+    WatchlistButton* watchlistButton() const { return watch_; }  // 超级按钮_想看
     // The torrent list's popup menu: "复制磁力链接" (MagnetRun.h). A right
     // click shows it over a list that has rows.
     QMenu* torrentMenu() const { return torrentMenu_; }
@@ -135,6 +138,7 @@ private:
     QPushButton* subtitles_ = nullptr;
     QPushButton* reviews_ = nullptr;
     QCheckBox* openBox_ = nullptr;
+    WatchlistButton* watch_ = nullptr;
     QMenu* torrentMenu_ = nullptr;
     QAction* magnetAction_ = nullptr;
     SavedFileNote* savedNote_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/windows/MainWindow.h"
 
+#include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/SiteSearchRun.h"
 #include "app/startup/RememberedPlaces.h"
@@ -12,27 +13,39 @@
 #include "app/windows/TabControl.h"
 #include "app/windows/TitleStrip.h"
 #include "app/windows/WindowKeys.h"
+#include "library/FilmId.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
 namespace {
 
-std::vector<ListColumn> FilmListLayout()
+std::vector<ListColumn> FilmListLayout(int page)
 {
+    if (page == kWatchlistPage)
+        return {{"加入日期", 110}, {"片名", 180}, {"豆瓣评分", 60}, {"链接", 0}};
     return {{"序号", 40}, {"片名", 180}, {"豆瓣评分", 60}, {"链接", 0}};
 }
 
 QString PageName(int page)
 {
-    constexpr char kPageNames[3][16] = {"火热下载", "新片推荐", "搜索结果"};
+    constexpr char kPageNames[4][16] = {"火热下载", "新片推荐", "搜索结果", "想看"};
     return QString::fromUtf8(kPageNames[page]);
+}
+
+// The date a film was added, in local time, in a form that sorts as text.
+Text AddedText(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 
 QPixmap LogoPicture()
@@ -117,13 +130,17 @@ void MainWindow::buildLayout()
     tabs_->setGeometry(8, 123, 303, 520);
     anchors->add(tabs_, kGrowWidth | kGrowHeight);
     tabs_->setAccessibleName(QStringLiteral("影片列表"));
-    for (int page = 0; page < 3; ++page) {
-        constexpr const char* kListNames[3] = {"hot", "new", "search"};
-        auto* list = new ReportList(FilmListLayout(), nullptr);
-        list->setObjectName(QStringLiteral("超级列表框%1").arg(page + 1));
+    for (int page = 0; page < 4; ++page) {
+        constexpr const char* kListNames[4] = {"hot", "new", "search", "watchlist"};
+        auto* list = new ReportList(FilmListLayout(page), nullptr);
+        list->setObjectName(page == kWatchlistPage ? QStringLiteral("超级列表框_想看")
+                                                   : QStringLiteral("超级列表框%1").arg(page + 1));
         list->setAccessibleName(PageName(page));
         list->setTitleColumn(kFilmTitle);
-        list->setColumnOrder(kFilmNumber, ColumnOrder::SiteOrder);
+        if (page == kWatchlistPage)
+            list->header()->moveSection(kFilmAdded, kFilmRating);  // title, rating, date
+        else
+            list->setColumnOrder(kFilmNumber, ColumnOrder::SiteOrder);
         list->setColumnOrder(kFilmRating, ColumnOrder::Number);
         tabs_->addPage(list, PageName(page));
         lists_[page] = list;
@@ -142,6 +159,8 @@ void MainWindow::buildLayout()
     menu_ = new QMenu(QStringLiteral("菜单"), this);
     menu_->setObjectName(QStringLiteral("菜单"));
     menu_->addAction(QStringLiteral("BT下载"), this, &MainWindow::openFilm);
+    watchlistAction_ = menu_->addAction(QStringLiteral("加入想看"), this, &MainWindow::toggleWatchlist);
+    watchlistAction_->setObjectName(QStringLiteral("想看"));
     QAction* refreshAction = menu_->addAction(QStringLiteral("刷新列表"), this, &MainWindow::refresh);
     refreshAction->setObjectName(QStringLiteral("刷新列表"));
     // Also a key of the window, not only of the open menu.
@@ -175,12 +194,23 @@ void MainWindow::connectEvents()
     connect(clear, &QShortcut::activated, this, &MainWindow::clearFilter);
     connect(filter_, &QLineEdit::textChanged, this, &MainWindow::filterChanged);
     connect(tabs_, &TabControl::currentChanged, this, &MainWindow::filterChanged);
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < 4; ++page) {
         connect(lists_[page], &ReportList::shownRowsChanged, this, [this, page] { updateTabText(page); });
         connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
         connect(lists_[page], &ReportList::activatedByKey, this, [this, page] { listClicked(page); });
         connect(lists_[page], &ReportList::rightClicked, this, [this, page](QPoint at) { listRightClicked(page, at); });
     }
+    // Seen films are drawn so in every list, also those filled before the
+    // library was open.
+    WindowLibrary& library = Velmora::get().library();
+    const auto markSeen = [this] {
+        for (ReportList* list : lists_)
+            MarkSeenFilmRows(list);
+    };
+    connect(&library, &WindowLibrary::opened, this, markSeen);
+    connect(&library, &WindowLibrary::seenChanged, this, markSeen);
+    connect(&library, &WindowLibrary::opened, this, &MainWindow::fillWatchlist);
+    connect(&library, &WindowLibrary::watchlistChanged, this, &MainWindow::fillWatchlist);
 }
 
 void MainWindow::created()
@@ -189,6 +219,37 @@ void MainWindow::created()
     for (ReportList* list : lists_)
         rowHeights.setRowHeight(list, 25);
     loadHomeLists(HomeListTarget::Both);
+    fillWatchlist();
+}
+
+void MainWindow::fillWatchlist()
+{
+    // Read on a worker; the list is replaced whole when the entries arrive.
+    Velmora::get().library().readWatchlist(
+        [list = QPointer<ReportList>(lists_[kWatchlistPage])](const std::vector<WatchlistEntry>& entries) {
+            if (!list)
+                return;
+            std::vector<std::vector<Text>> rows;
+            rows.reserve(entries.size());
+            for (const WatchlistEntry& entry : entries)
+                rows.push_back({AddedText(entry.addedAt), entry.film.title, entry.film.rating, entry.film.url});
+            list->deleteAllRows();
+            list->appendRows(rows);
+            MarkSeenFilmRows(list);
+        });
+}
+
+void MainWindow::toggleWatchlist()
+{
+    const std::optional<FilmRow> film = selectedFilm();
+    if (!film)
+        return;
+    WindowLibrary& library = Velmora::get().library();
+    const Text id = FilmIdOfUrl(film->url);
+    if (library.inWatchlist(id))
+        library.removeFromWatchlist(id);
+    else
+        library.addToWatchlist({id, film->title, film->rating, film->url});
 }
 
 void MainWindow::loadHomeLists(HomeListTarget target)
@@ -257,7 +318,7 @@ void MainWindow::filterChanged()
 
 ReportList* MainWindow::filmList(int page) const
 {
-    return page >= 0 && page < 3 ? lists_[page] : nullptr;
+    return page >= 0 && page < 4 ? lists_[page] : nullptr;
 }
 
 std::optional<FilmRow> MainWindow::selectedFilm() const
@@ -310,8 +371,15 @@ void MainWindow::listClicked(int page)
 
 void MainWindow::listRightClicked(int page, QPoint globalPos)
 {
-    if (page == 0 || lists_[page]->rowCount() > 0)
-        menu_->popup(globalPos);
+    if (page != 0 && lists_[page]->rowCount() == 0)
+        return;
+    // The watchlist's command says what it does to the film selected.
+    const std::optional<FilmRow> film = selectedFilm();
+    const Text id = film ? FilmIdOfUrl(film->url) : Text();
+    const WindowLibrary& library = Velmora::get().library();
+    watchlistAction_->setText(library.inWatchlist(id) ? QStringLiteral("移出想看") : QStringLiteral("加入想看"));
+    watchlistAction_->setEnabled(!id.empty() && library.keeps());
+    menu_->popup(globalPos);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)

@@ -1,5 +1,6 @@
-// MainWindow: the start-up window with the search box and the three film
-// lists (hot downloads, new recommendations, search results) on a tab control.
+// MainWindow: the start-up window with the search box and the four film
+// lists (hot downloads, new recommendations, search results, the user's
+// watchlist) on a tab control.
 // It owns the runs that fill its lists (HomeListRun.h, SiteSearchRun.h) and is
 // the application object's main window from its making on (Velmora). Window
 // thread only.
@@ -33,10 +34,10 @@ public:
     // Loads the home page into the target home lists (HomeListRun::start).
     void loadHomeLists(HomeListTarget target);
 
-    // 0 "火热下载", 1 "新片推荐", 2 "搜索结果".
+    // 0 "火热下载", 1 "新片推荐", 2 "搜索结果", 3 "想看" (kWatchlistPage).
     int currentPage() const;
     void setCurrentPage(int page);
-    ReportList* filmList(int page) const;  // null outside 0..2
+    ReportList* filmList(int page) const;  // null outside 0..3
     QLineEdit* searchBox() const { return search_; }
     // 编辑框_筛选: narrows the current page's list to the rows whose title
     // holds every word typed (ReportList::setFilterText). Hidden until Ctrl+L;
@@ -51,6 +52,10 @@ public:
     // A cell (FilmListColumns) of that row; empty when no row is selected.
     Text selectedFilmCell(int column) const;
     QMenu* popupMenu() const { return menu_; }
+    // "加入想看" / "移出想看" in the popup menu, for the selected film.
+    QAction* watchlistAction() const { return watchlistAction_; }
+    // Adds the selected film to the watchlist, or takes it off.
+    void toggleWatchlist();
     // The search-results tab page shows "搜索结果 done/pages" while a search
     // runs over several pages; pages 0 restores "搜索结果".
     void setSearchProgress(int done, int pages);
@@ -72,6 +77,7 @@ private:
     void listRightClicked(int page, QPoint globalPos);
     void filterChanged();
     void updateTabText(int page);
+    void fillWatchlist();
 
     QLineEdit* search_ = nullptr;
     QPushButton* searchButton_ = nullptr;
@@ -80,11 +86,16 @@ private:
     int searchDone_ = 0;     // the search's progress on its tab, 0 of 0 for none
     int searchPages_ = 0;
     TabControl* tabs_ = nullptr;
-    ReportList* lists_[3] = {};
+    ReportList* lists_[4] = {};
     QMenu* menu_ = nullptr;
+    QAction* watchlistAction_ = nullptr;
     HomeListRun* homeLists_ = nullptr;
     SiteSearchRun* searchRun_ = nullptr;
 };
 
-// The columns of the three film lists: number, title, rating, hidden detail URL.
-enum FilmListColumns : int { kFilmNumber = 0, kFilmTitle = 1, kFilmRating = 2, kFilmLink = 3 };
+// The columns of the film lists: number, title, rating, hidden detail URL. The
+// watchlist has the date the film was added where the others number their
+// rows, and shows it last.
+enum FilmListColumns : int { kFilmNumber = 0, kFilmTitle = 1, kFilmRating = 2, kFilmLink = 3, kFilmAdded = 0 };
+
+constexpr int kWatchlistPage = 3;

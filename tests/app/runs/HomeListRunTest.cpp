@@ -1,7 +1,10 @@
 // The home lists filled from a loopback catalogue site through the real
 // window: the 60/61 split, numbering, ratings paired by position, links that
 // do not count, refresh of one list, a newer run superseding an older one.
+#include "app/lists/ListModel.h"
+#include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
+#include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
@@ -10,6 +13,7 @@
 #include "support/LoopbackServer.h"
 #include "support/WorkerWait.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,11 +26,12 @@ namespace {
 const std::vector<int> kAllColumns = {kFilmNumber, kFilmTitle, kFilmRating, kFilmLink};
 
 // 61 listed films; film 3's rating has no point, and two links do not count.
-std::string HomePage()
+// `shift` moves every film's id up by that much.
+std::string HomePage(int shift = 0)
 {
     std::string page = "<html><head><title>首页</title></head>\r\n<body>\r\n";
     for (int i = 1; i <= 61; ++i) {
-        page += "<li><a href=\"/subject/" + std::to_string(1000 + i) + ".html\" target=\"_blank\">影片" +
+        page += "<li><a href=\"/subject/" + std::to_string(1000 + i + shift) + ".html\" target=\"_blank\">影片" +
                 std::to_string(i) + "</a>\r\n";
         const std::string rating = i == 3 ? "9" : std::to_string(i % 10) + "." + std::to_string(i % 7);
         page += "<span class=\"allstar45\"></span>" + rating + "</li>\r\n";
@@ -51,7 +56,7 @@ protected:
             const int delay = nextDelayMs.exchange(0);
             if (delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            res.set_content(HomePage(), "text/html; charset=utf-8");
+            res.set_content(HomePage(shift), "text/html; charset=utf-8");
         });
         server.start();
         SetSiteHosts({server.host(), server.host(), server.host()});
@@ -67,6 +72,7 @@ protected:
 
     LoopbackServer server;
     std::atomic<int> nextDelayMs{0};
+    std::atomic<int> shift{0};
     std::unique_ptr<MainWindow> window;
 };
 
@@ -88,6 +94,42 @@ TEST_F(HomeListLoaderTest, FirstSixtyFilmsAreHotAndTheRestNew)
 
     const Rows fresh = ListRows(window->filmList(1), kAllColumns);
     EXPECT_EQ(fresh[0], (std::vector<std::string>{"1", "影片61", "", site + "1061.html"}));
+}
+
+TEST_F(HomeListLoaderTest, FilmsNotOnAListWhenItWasLoadedBeforeAreMarkedNew)
+{
+    QTemporaryDir folder;
+    WindowLibrary& library = Velmora::get().library();
+    library.open(folder.filePath("library.sqlite"));
+    ASSERT_TRUE(WaitForWorkers());
+    const auto newRows = [this](int page) {
+        std::vector<int> rows;
+        const ReportList* list = window->filmList(page);
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->rows().marks(row) & ListModel::kNew)
+                rows.push_back(row);
+        }
+        return rows;
+    };
+
+    window->created();
+    ASSERT_TRUE(listsHold(60, 1));
+    ASSERT_TRUE(WaitForWorkers());
+    // The first lists kept: nothing to compare with.
+    EXPECT_EQ(newRows(0), std::vector<int>{});
+    EXPECT_EQ(newRows(1), std::vector<int>{});
+
+    // Films 1003..1062 are hot now, 1063 new: 1061 moved over from the other list.
+    shift = 2;
+    for (int page = 0; page < 2; ++page)
+        window->filmList(page)->deleteAllRows();
+    window->loadHomeLists(HomeListTarget::Both);
+    ASSERT_TRUE(listsHold(60, 1));
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(newRows(0), (std::vector<int>{58, 59}));
+    EXPECT_EQ(newRows(1), std::vector<int>{0});
+
+    library.openNone();
 }
 
 TEST_F(HomeListLoaderTest, RefreshRefillsOnlyTheListItEmptied)

@@ -152,6 +152,7 @@ TEST(StartOptionsTest, VersionAndBadConfigEndAtOnce)
         {{"velmora", "--version"}, 0, QStringLiteral("velmora %1\n").arg(ProgramVersion())},
         {{"velmora", "--config", ""}, 2, "--config"},
         {{"velmora", "--config", folder.path()}, 2, folder.path()},
+        {{"velmora", "--library", ""}, 2, "--library"},
     };
     for (const Case& c : cases) {
         StartOptions options;

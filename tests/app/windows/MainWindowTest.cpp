@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, TabPagesHoldTheThreeFilmListsWithTheirColumns)
 {
     auto* tabs = control<TabControl>("高级选择夹1");
     const char* pages[] = {"火热下载", "新片推荐", "搜索结果"};
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);  // the fourth: the watchlist (WatchlistTest.cpp)
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
         ReportList* list = window->filmList(page);
@@ -154,14 +154,20 @@ TEST_F(MainWindowTest, PopupMenuFollowsEachListsRightClickRule)
     QStringList items;
     for (QAction* a : menu->actions())
         items << a->text();
-    EXPECT_EQ(items, (QStringList{"BT下载", "刷新列表"}));
+    EXPECT_EQ(items, (QStringList{"BT下载", "加入想看", "刷新列表"}));
 
     struct Case {
         int page;
         int rows;
         bool shown;
     };
-    const Case cases[] = {{0, 0, true}, {1, 0, false}, {2, 0, false}, {1, 1, true}, {2, 1, true}};
+    const Case cases[] = {{0, 0, true},
+                          {1, 0, false},
+                          {2, 0, false},
+                          {kWatchlistPage, 0, false},
+                          {1, 1, true},
+                          {2, 1, true},
+                          {kWatchlistPage, 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " rows " << c.rows);
         window->filmList(c.page)->deleteAllRows();

@@ -1,0 +1,192 @@
+#include "app/startup/WindowLibrary.h"
+
+#include "app/runs/Workers.h"
+#include "app/windows/NoticeWindow.h"
+
+#include <QDir>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+int NoticeKindOf(const LibraryNotice& notice)
+{
+    switch (notice.kind) {
+    case LibraryNotice::Kind::MovedAside: return kNoticeLibraryMovedAside;
+    case LibraryNotice::Kind::CannotWrite: return kNoticeLibraryCannotWrite;
+    case LibraryNotice::Kind::CannotOpen:
+    case LibraryNotice::Kind::NewerVersion: break;
+    }
+    return kNoticeLibraryCannotOpen;
+}
+
+// The grey line under the notice: which file, and why.
+QString NoticeReason(const LibraryNotice& notice)
+{
+    const QString file = QDir::toNativeSeparators(notice.file);
+    switch (notice.kind) {
+    case LibraryNotice::Kind::MovedAside:
+        return (notice.foreign ? QStringLiteral("%1 不是影片资料库，已移到 %2")
+                               : QStringLiteral("%1 已损坏（%3），已移到 %2"))
+            .arg(file, QDir::toNativeSeparators(notice.movedTo), notice.reason);
+    case LibraryNotice::Kind::NewerVersion: return QStringLiteral("%1 来自更新版本的程序，未改动").arg(file);
+    case LibraryNotice::Kind::CannotOpen:
+    case LibraryNotice::Kind::CannotWrite: break;
+    }
+    return file.isEmpty() ? notice.reason : QStringLiteral("%1：%2").arg(file, notice.reason);
+}
+
+std::vector<LibraryNotice> TakeNotices(Library& library)
+{
+    std::vector<LibraryNotice> notices;
+    while (std::optional<LibraryNotice> notice = library.takeNotice())
+        notices.push_back(std::move(*notice));
+    return notices;
+}
+
+}  // namespace
+
+struct WindowLibrary::Jobs {
+    std::mutex lock;
+    std::deque<std::function<void()>> pending;  // guarded by lock
+    bool draining = false;                      // guarded by lock: a worker takes the pending jobs
+};
+
+WindowLibrary::WindowLibrary(WorkerPool& workers) : workers_(workers), jobs_(std::make_shared<Jobs>()) {}
+
+WindowLibrary::~WindowLibrary() = default;
+
+void WindowLibrary::open(const QString& file)
+{
+    const int generation = ++generation_;
+    library_.reset();
+    available_ = false;
+    seen_.clear();
+    watched_.clear();
+    workers_.start([this, generation, file] {
+        std::shared_ptr<Library> library = Library::open(file);
+        auto seen = std::make_shared<std::unordered_set<Text>>(library->seenIds());
+        auto watched = std::make_shared<std::unordered_set<Text>>();
+        for (const WatchlistEntry& entry : library->watchlist())
+            watched->insert(entry.film.id);
+        const bool available = library->available();
+        std::vector<LibraryNotice> notices = TakeNotices(*library);
+        // Queued to this object: dropped unrun once it is gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, library, seen, watched, available, notices] {
+                if (generation != generation_)
+                    return;
+                library_ = library;
+                available_ = available;
+                for (const Text& id : *seen)
+                    seen_.insert(id);
+                watched_ = std::move(*watched);
+                emit opened();
+                for (const LibraryNotice& notice : notices)
+                    tell(notice);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WindowLibrary::openNone()
+{
+    ++generation_;
+    library_ = Library::none();
+    available_ = false;
+    seen_.clear();
+    watched_.clear();
+    emit opened();
+}
+
+void WindowLibrary::markSeen(const LibraryFilm& film)
+{
+    if (film.id.empty())
+        return;
+    const bool fresh = seen_.insert(film.id).second;
+    onWorker([film](Library& library) { library.markSeen(film); });
+    if (fresh)
+        emit seenChanged(film.id);
+}
+
+void WindowLibrary::addToWatchlist(const LibraryFilm& film)
+{
+    if (film.id.empty() || !library_)
+        return;
+    watched_.insert(film.id);
+    onWorker([film](Library& library) { library.addToWatchlist(film); }, [this] { emit watchlistChanged(); });
+}
+
+void WindowLibrary::removeFromWatchlist(const Text& filmId)
+{
+    if (!library_)
+        return;
+    watched_.erase(filmId);
+    onWorker([filmId](Library& library) { library.removeFromWatchlist(filmId); }, [this] { emit watchlistChanged(); });
+}
+
+void WindowLibrary::readWatchlist(std::function<void(const std::vector<WatchlistEntry>&)> done)
+{
+    auto entries = std::make_shared<std::vector<WatchlistEntry>>();
+    onWorker([entries](Library& library) { *entries = library.watchlist(); },
+             [entries, done = std::move(done)] { done(*entries); });
+}
+
+void WindowLibrary::onWorker(std::function<void(Library&)> work, std::function<void()> done)
+{
+    if (!library_)
+        return;
+    const int generation = generation_;
+    auto job = [this, generation, library = library_, work = std::move(work), done = std::move(done)] {
+        work(*library);
+        std::vector<LibraryNotice> notices = TakeNotices(*library);
+        if (notices.empty() && !done)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, notices, done] {
+                if (generation != generation_)
+                    return;
+                for (const LibraryNotice& notice : notices)
+                    tell(notice);
+                if (done)
+                    done();
+            },
+            Qt::QueuedConnection);
+    };
+    // One worker at a time takes the jobs in the order given: a film added
+    // and at once removed again ends up removed.
+    {
+        const std::lock_guard<std::mutex> hold(jobs_->lock);
+        jobs_->pending.push_back(std::move(job));
+        if (jobs_->draining)
+            return;
+        jobs_->draining = true;
+    }
+    workers_.start([jobs = jobs_] {
+        for (;;) {
+            std::function<void()> next;
+            {
+                const std::lock_guard<std::mutex> hold(jobs->lock);
+                if (jobs->pending.empty()) {
+                    jobs->draining = false;
+                    return;
+                }
+                next = std::move(jobs->pending.front());
+                jobs->pending.pop_front();
+            }
+            next();
+        }
+    });
+}
+
+void WindowLibrary::tell(const LibraryNotice& notice)
+{
+    if (notice.kind == LibraryNotice::Kind::CannotWrite)
+        available_ = false;
+    ShowNotice(NoticeKindOf(notice), false, NoticeReason(notice));
+}

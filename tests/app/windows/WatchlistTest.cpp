@@ -1,0 +1,124 @@
+// The watchlist "想看": the main window's fourth tab, filled from the library,
+// and the popup menu command that adds the selected film or takes it off.
+#include "app/lists/ReportList.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/DetailWindow.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/TabControl.h"
+#include "app/windows/WatchlistButton.h"
+#include "catalogue/SiteConfig.h"
+#include "support/WorkerWait.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WatchlistTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSiteHosts({"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:1"});
+        Velmora::get().library().open(folder.filePath("library.sqlite"));
+        ASSERT_TRUE(WaitForWorkers());
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ReportList* hot = window->filmList(0);
+        for (const char* id : {"11", "12"}) {
+            const int row = hot->appendRow();
+            hot->setCell(row, kFilmTitle, std::string("Film ") + id);
+            hot->setCell(row, kFilmRating, "8." + std::string(id).substr(1));
+            hot->setCell(row, kFilmLink, std::string("http://127.0.0.1:1/subject/") + id + ".html");
+        }
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Velmora::get().library().openNone();
+    }
+
+    // Right-clicks the film on `row` of the hot list and chooses the
+    // watchlist command; returns what the command read.
+    QString chooseWatchlistCommand(int row)
+    {
+        window->setCurrentPage(0);
+        ReportList* hot = window->filmList(0);
+        hot->selectRow(row);
+        QTest::mouseClick(hot->viewport(), Qt::RightButton, {}, hot->visualRect(hot->cellIndex(row, 1)).center());
+        const QString text = window->watchlistAction()->text();
+        window->popupMenu()->hide();
+        window->watchlistAction()->trigger();
+        EXPECT_TRUE(WaitForWorkers());
+        return text;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WatchlistTest, FourthTabListsTitleRatingAndDateAdded)
+{
+    auto* tabs = window->findChild<TabControl*>(QStringLiteral("高级选择夹1"));
+    ReportList* list = window->filmList(kWatchlistPage);
+    EXPECT_EQ(tabs->tabText(kWatchlistPage), QStringLiteral("想看"));
+    EXPECT_EQ(tabs->page(kWatchlistPage), list);
+    EXPECT_EQ(list->objectName(), QStringLiteral("超级列表框_想看"));
+    QStringList shown;
+    for (int visual = 0; visual < list->columnCount(); ++visual) {
+        const int column = list->header()->logicalIndex(visual);
+        if (!list->isColumnHidden(column))
+            shown << list->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(shown, (QStringList{"片名", "豆瓣评分", "加入日期"}));
+}
+
+TEST_F(WatchlistTest, ThePopupMenuAddsAndRemovesTheSelectedFilm)
+{
+    ReportList* list = window->filmList(kWatchlistPage);
+    EXPECT_EQ(chooseWatchlistCommand(0), QStringLiteral("加入想看"));
+    EXPECT_EQ(chooseWatchlistCommand(1), QStringLiteral("加入想看"));
+    ASSERT_EQ(list->rowCount(), 2);
+    // Newest first, with the film as the list showed it.
+    EXPECT_EQ(list->cell(0, kFilmTitle), "Film 12");
+    EXPECT_EQ(list->cell(0, kFilmRating), "8.2");
+    EXPECT_EQ(list->cell(0, kFilmLink), "http://127.0.0.1:1/subject/12.html");
+    EXPECT_EQ(list->cell(1, kFilmTitle), "Film 11");
+    EXPECT_EQ(list->cell(0, kFilmAdded).size(), 16u) << list->cell(0, kFilmAdded);
+
+    EXPECT_EQ(chooseWatchlistCommand(0), QStringLiteral("移出想看"));
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->cell(0, kFilmTitle), "Film 12");
+    // Kept in the file: a window made later lists it.
+    window = std::make_unique<MainWindow>();
+    window->created();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(window->filmList(kWatchlistPage)->rowCount(), 1);
+}
+
+TEST_F(WatchlistTest, TheDetailWindowsButtonAddsAndRemovesItsFilm)
+{
+    window->setCurrentPage(0);
+    window->filmList(0)->selectRow(1);
+    DetailWindow* detail = LoadDetailWindow();
+    WatchlistButton* button = detail->watchlistButton();
+    EXPECT_EQ(button->objectName(), QStringLiteral("超级按钮_想看"));
+    EXPECT_EQ(button->text(), QStringLiteral("加入想看"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(button->text(), QStringLiteral("移出想看"));
+    ReportList* list = window->filmList(kWatchlistPage);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->cell(0, kFilmTitle), "Film 12");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(button->text(), QStringLiteral("加入想看"));
+    EXPECT_EQ(list->rowCount(), 0);
+    delete detail;
+}
+
+}  // namespace
