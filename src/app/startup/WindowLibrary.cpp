@@ -136,6 +136,23 @@ void WindowLibrary::readWatchlist(std::function<void(const std::vector<Watchlist
              [entries, done = std::move(done)] { done(*entries); });
 }
 
+void WindowLibrary::addSearch(const Text& text)
+{
+    onWorker([text](Library& library) { library.addSearch(text); }, [this] { emit searchesChanged(); });
+}
+
+void WindowLibrary::readSearches(std::function<void(const std::vector<Text>&)> done)
+{
+    auto searches = std::make_shared<std::vector<Text>>();
+    onWorker([searches](Library& library) { *searches = library.searches(); },
+             [searches, done = std::move(done)] { done(*searches); });
+}
+
+void WindowLibrary::clearSearches()
+{
+    onWorker([](Library& library) { library.clearSearches(); }, [this] { emit searchesChanged(); });
+}
+
 void WindowLibrary::onWorker(std::function<void(Library&)> work, std::function<void()> done)
 {
     if (!library_)

@@ -57,6 +57,13 @@ public:
     void removeFromWatchlist(const Text& filmId);
     void readWatchlist(std::function<void(const std::vector<WatchlistEntry>&)> done);
 
+    // The search history, newest first: a search made is kept (on a worker;
+    // searchesChanged follows once kept), read (handed to `done` on the
+    // window thread) and cleared.
+    void addSearch(const Text& text);
+    void readSearches(std::function<void(const std::vector<Text>&)> done);
+    void clearSearches();
+
     // Runs `work` with the library on a worker, after the work given before,
     // then `done` (when given) on
     // the window thread, unless the library was opened anew meanwhile.
@@ -67,6 +74,7 @@ signals:
     void opened();
     void seenChanged(const Text& filmId);
     void watchlistChanged();
+    void searchesChanged();
 
 private:
     void tell(const LibraryNotice& notice);

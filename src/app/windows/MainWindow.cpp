@@ -1,5 +1,6 @@
 #include "app/windows/MainWindow.h"
 
+#include "app/GbkQt.h"
 #include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/SiteSearchRun.h"
@@ -16,6 +17,7 @@
 #include "library/FilmId.h"
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringListModel>
 
 namespace {
 
@@ -119,6 +122,14 @@ void MainWindow::buildLayout()
     search_->setAccessibleName(QStringLiteral("搜索框"));
     search_->setPlaceholderText(QStringLiteral("片名或导演"));
     search_->setToolTip(WithShortcut(QStringLiteral("搜索片名或导演"), keys::kSearch));
+    // Earlier searches, newest first: the list keeps the library's order.
+    searches_ = new QStringListModel(this);
+    completer_ = new QCompleter(searches_, this);
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    completer_->setFilterMode(Qt::MatchContains);
+    completer_->setModelSorting(QCompleter::UnsortedModel);
+    search_->setCompleter(completer_);
+    search_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     searchButton_ = new QPushButton(QStringLiteral("搜索"), this);
     searchButton_->setObjectName(QStringLiteral("超级按钮1"));
@@ -211,6 +222,13 @@ void MainWindow::connectEvents()
     connect(&library, &WindowLibrary::seenChanged, this, markSeen);
     connect(&library, &WindowLibrary::opened, this, &MainWindow::fillWatchlist);
     connect(&library, &WindowLibrary::watchlistChanged, this, &MainWindow::fillWatchlist);
+    connect(&library, &WindowLibrary::opened, this, &MainWindow::fillSearchHistory);
+    connect(&library, &WindowLibrary::searchesChanged, this, &MainWindow::fillSearchHistory);
+    connect(search_, &QLineEdit::customContextMenuRequested, this, [this](QPoint at) {
+        QMenu* menu = searchBoxMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(search_->mapToGlobal(at));
+    });
 }
 
 void MainWindow::created()
@@ -220,6 +238,7 @@ void MainWindow::created()
         rowHeights.setRowHeight(list, 25);
     loadHomeLists(HomeListTarget::Both);
     fillWatchlist();
+    fillSearchHistory();
 }
 
 void MainWindow::fillWatchlist()
@@ -237,6 +256,31 @@ void MainWindow::fillWatchlist()
             list->appendRows(rows);
             MarkSeenFilmRows(list);
         });
+}
+
+void MainWindow::fillSearchHistory()
+{
+    Velmora::get().library().readSearches(
+        [model = QPointer<QStringListModel>(searches_)](const std::vector<Text>& searches) {
+            if (!model)
+                return;
+            QStringList texts;
+            texts.reserve(static_cast<qsizetype>(searches.size()));
+            for (const Text& text : searches)
+                texts << ToQString(text);
+            model->setStringList(texts);
+        });
+}
+
+QMenu* MainWindow::searchBoxMenu()
+{
+    QMenu* menu = search_->createStandardContextMenu();
+    menu->addSeparator();
+    QAction* clear =
+        menu->addAction(QStringLiteral("清除搜索记录"), this, [] { Velmora::get().library().clearSearches(); });
+    clear->setObjectName(QStringLiteral("清除搜索记录"));
+    clear->setEnabled(searches_->rowCount() > 0);
+    return menu;
 }
 
 void MainWindow::toggleWatchlist()
@@ -344,6 +388,7 @@ void MainWindow::search()
         ShowNotice(kNoticeEmptySearch, false);
         return;
     }
+    Velmora::get().library().addSearch(FromQString(search_->text()));
     setCurrentPage(2);
     searchRun_->start();
 }

@@ -14,10 +14,12 @@
 
 #include <optional>
 
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStringListModel;
 class ReportList;
 class SiteSearchRun;
 class TabControl;
@@ -38,7 +40,13 @@ public:
     int currentPage() const;
     void setCurrentPage(int page);
     ReportList* filmList(int page) const;  // null outside 0..3
+    // The search box completes from the searches made before, newest first
+    // (the library's history); its popup menu (searchBoxMenu) adds
+    // "清除搜索记录", which forgets them.
     QLineEdit* searchBox() const { return search_; }
+    QCompleter* searchCompleter() const { return completer_; }
+    // The search box's popup menu as a right click shows it; the caller owns it.
+    QMenu* searchBoxMenu();
     // 编辑框_筛选: narrows the current page's list to the rows whose title
     // holds every word typed (ReportList::setFilterText). Hidden until Ctrl+L;
     // Esc in it clears the filter and hides it. While a filter is on, the
@@ -78,8 +86,11 @@ private:
     void filterChanged();
     void updateTabText(int page);
     void fillWatchlist();
+    void fillSearchHistory();
 
     QLineEdit* search_ = nullptr;
+    QCompleter* completer_ = nullptr;
+    QStringListModel* searches_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QLineEdit* filter_ = nullptr;
     int filteredPage_ = -1;  // the page whose list the filter narrows
