@@ -1,6 +1,7 @@
 #include "app/lists/FilmRows.h"
 
 #include "app/lists/ReportList.h"
+#include "app/runs/FilmDetailRun.h"
 #include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "library/FilmId.h"
@@ -44,4 +45,18 @@ void MarkSeenFilmRows(ReportList* list)
             library.seen(FilmIdOfUrl(rows.cell(row, kFilmLink))) ? kept | ListModel::kSeen : kept;
     }
     list->setRowMarks(0, marks);
+}
+
+void MarkDownloadedTorrentRows(ReportList* torrents)
+{
+    const WindowLibrary& library = Velmora::get().library();
+    const ListModel& rows = torrents->rows();
+    std::vector<uint8_t> marks(static_cast<size_t>(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const Text uhash = rows.cell(row, kTorrentUhash);
+        const uint8_t kept = rows.marks(row) & ~ListModel::kDownloaded;
+        marks[static_cast<size_t>(row)] =
+            !uhash.empty() && library.torrentDownloaded(uhash) ? kept | ListModel::kDownloaded : kept;
+    }
+    torrents->setRowMarks(0, marks);
 }

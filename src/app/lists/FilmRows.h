@@ -20,3 +20,7 @@ RowWrite AppendFilmRows(ReportList* list, const std::vector<FilmRow>& films);
 // Window thread. Marks every row of `list` seen or not as the library says
 // now; other marks stay.
 void MarkSeenFilmRows(ReportList* list);
+
+// Window thread. Marks the rows of a detail window's torrent list whose
+// torrent was saved before (WindowLibrary::torrentDownloaded).
+void MarkDownloadedTorrentRows(ReportList* torrents);

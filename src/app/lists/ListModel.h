@@ -60,7 +60,7 @@ public:
     // What the user's library says of a row's film, drawn by the view with the
     // title (ReportList); a mark changes no role, so setting one tells no
     // view: the caller repaints. 0 for a new row; nothing outside the model.
-    enum Mark : uint8_t { kSeen = 1, kNew = 2 };
+    enum Mark : uint8_t { kSeen = 1, kNew = 2, kDownloaded = 4 };
     uint8_t marks(int row) const;
     void setMarks(int row, uint8_t marks);
 

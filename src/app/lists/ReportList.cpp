@@ -74,11 +74,13 @@ public:
             runs = &drawn;
         }
         const uint8_t marks = list_->rows().marks(row);
-        if (marks & ListModel::kNew) {
+        if (marks & (ListModel::kNew | ListModel::kDownloaded)) {
+            // "新" in red on a film new to its list, "已下载" in green on a torrent saved before.
+            const bool fresh = marks & ListModel::kNew;
             QTextCharFormat mark;
-            mark.setForeground(QColor(0xd0, 0x21, 0x21));
+            mark.setForeground(fresh ? QColor(0xd0, 0x21, 0x21) : QColor(0x2e, 0x7d, 0x32));
             mark.setFontWeight(QFont::Bold);
-            std::vector<TitleRun> marked{{QStringLiteral("新 "), mark}};
+            std::vector<TitleRun> marked{{fresh ? QStringLiteral("新 ") : QStringLiteral("已下载 "), mark}};
             if (runs)
                 marked.insert(marked.end(), runs->begin(), runs->end());
             drawn = std::move(marked);

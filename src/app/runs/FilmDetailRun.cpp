@@ -1,5 +1,7 @@
 #include "app/runs/FilmDetailRun.h"
 
+#include "app/lists/FilmRows.h"
+
 #include "app/GbkQt.h"
 #include "app/lists/RowHeightHook.h"
 #include "app/runs/WindowRun.h"
@@ -72,6 +74,7 @@ public:
             // A full list ends the run: no poster follows.
             if (!list->appendRows(rows, kTorrentNumber))
                 detail->cancel();
+            MarkDownloadedTorrentRows(list);
         });
         // The step empties the list first, so more torrents than its limit
         // fill it: the worker fetches no poster, without waiting for the step.

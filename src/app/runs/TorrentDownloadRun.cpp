@@ -78,6 +78,9 @@ void TorrentDownloadRun::start()
 
     outcome_ = Outcome::None;
     path_ = path;
+    // What the library keeps of the file once it is saved; the torrent's id is its film's.
+    saved_ = DownloadRecord{torrent->id,    SelectedFilmTitle(), DownloadKind::Torrent,
+                            torrent->title, torrent->uhash,      QFile::encodeName(path).toStdString()};
     run_->start([this, host = CatalogueHost(), id = torrent->id, uhash = torrent->uhash,
                  file = QFile::encodeName(path).toStdString()](const RunContext& run) {
         // `this` is touched only in the step, which runs while this object exists.
@@ -107,6 +110,7 @@ void TorrentDownloadRun::ended()
     case Outcome::DownloadFailed: ShowNotice(kNoticeDownloadFailed, true, reason_); break;
     case Outcome::SaveFailed: ShowNotice(kNoticeSaveFailed, true, reason_); break;
     case Outcome::Saved: {
+        Velmora::get().library().recordDownload(saved_);
         SavedFileNote* note = window_->savedFileNote();
         note->showSaved(path_);
         if (!DownloadAndOpenIsOn())

@@ -28,6 +28,7 @@
 // Closing the window cancels the running download's request; no notice follows.
 #pragma once
 
+#include "library/Library.h"
 #include "text/Text.h"
 
 #include <QObject>
@@ -60,6 +61,7 @@ private:
     Outcome outcome_ = Outcome::None;
     QString reason_;  // why the download failed
     QString path_;    // the file the run writes
+    DownloadRecord saved_;
 };
 
 // The name the dialog proposes for a film title: the title as the list shows

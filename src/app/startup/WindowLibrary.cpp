@@ -66,18 +66,20 @@ void WindowLibrary::open(const QString& file)
     available_ = false;
     seen_.clear();
     watched_.clear();
+    downloaded_.clear();
     workers_.start([this, generation, file] {
         std::shared_ptr<Library> library = Library::open(file);
         auto seen = std::make_shared<std::unordered_set<Text>>(library->seenIds());
         auto watched = std::make_shared<std::unordered_set<Text>>();
         for (const WatchlistEntry& entry : library->watchlist())
             watched->insert(entry.film.id);
+        auto downloaded = std::make_shared<std::unordered_set<Text>>(library->downloadedTorrents());
         const bool available = library->available();
         std::vector<LibraryNotice> notices = TakeNotices(*library);
         // Queued to this object: dropped unrun once it is gone.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, library, seen, watched, available, notices] {
+            [this, generation, library, seen, watched, downloaded, available, notices] {
                 if (generation != generation_)
                     return;
                 library_ = library;
@@ -85,6 +87,7 @@ void WindowLibrary::open(const QString& file)
                 for (const Text& id : *seen)
                     seen_.insert(id);
                 watched_ = std::move(*watched);
+                downloaded_ = std::move(*downloaded);
                 emit opened();
                 for (const LibraryNotice& notice : notices)
                     tell(notice);
@@ -100,6 +103,7 @@ void WindowLibrary::openNone()
     available_ = false;
     seen_.clear();
     watched_.clear();
+    downloaded_.clear();
     emit opened();
 }
 
@@ -151,6 +155,15 @@ void WindowLibrary::readSearches(std::function<void(const std::vector<Text>&)> d
 void WindowLibrary::clearSearches()
 {
     onWorker([](Library& library) { library.clearSearches(); }, [this] { emit searchesChanged(); });
+}
+
+void WindowLibrary::recordDownload(const DownloadRecord& record)
+{
+    if (!library_)
+        return;
+    if (record.kind == DownloadKind::Torrent && !record.itemId.empty())
+        downloaded_.insert(record.itemId);
+    onWorker([record](Library& library) { library.recordDownload(record); }, [this] { emit downloadsChanged(); });
 }
 
 void WindowLibrary::onWorker(std::function<void(Library&)> work, std::function<void()> done)

@@ -5,7 +5,7 @@
 // aside — runs on a worker, so start-up never waits on the disk; until it is
 // open the program works as it does without a library. The window thread
 // never calls into SQLite either: what the windows draw from the library (the
-// seen films, the watchlist's films) is read once on the worker that opened it and kept here, each
+// seen films, the watchlist's films, the torrents saved) is read once on the worker that opened it and kept here, each
 // change updates that at once and is written on a worker (a writer may wait
 // seconds for another program's transaction). What the library has to tell
 // (a file moved aside, one that cannot be opened or written) is shown once,
@@ -64,6 +64,11 @@ public:
     void readSearches(std::function<void(const std::vector<Text>&)> done);
     void clearSearches();
 
+    // Saved files: a record kept (on a worker; downloadsChanged follows once
+    // kept), and whether a torrent (by its uhash) was saved before.
+    void recordDownload(const DownloadRecord& record);
+    bool torrentDownloaded(const Text& uhash) const { return downloaded_.count(uhash) > 0; }
+
     // Runs `work` with the library on a worker, after the work given before,
     // then `done` (when given) on
     // the window thread, unless the library was opened anew meanwhile.
@@ -75,6 +80,7 @@ signals:
     void seenChanged(const Text& filmId);
     void watchlistChanged();
     void searchesChanged();
+    void downloadsChanged();
 
 private:
     void tell(const LibraryNotice& notice);
@@ -85,6 +91,7 @@ private:
     bool available_ = false;
     std::unordered_set<Text> seen_;
     std::unordered_set<Text> watched_;
+    std::unordered_set<Text> downloaded_;  // the uhashes of the torrents saved
     std::shared_ptr<Jobs> jobs_;
     int generation_ = 0;  // an opening's results are dropped when another followed
 };

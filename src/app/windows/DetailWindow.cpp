@@ -1,6 +1,7 @@
 #include "app/windows/DetailWindow.h"
 
 #include "app/GbkQt.h"
+#include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/FilmDetailRun.h"
 #include "app/runs/MagnetRun.h"
@@ -159,6 +160,8 @@ void DetailWindow::connectEvents()
             torrentMenu_->popup(at);
     });
     connect(subtitles_, &QPushButton::clicked, this, &DetailWindow::subtitleCheck);
+    connect(&Velmora::get().library(), &WindowLibrary::downloadsChanged, this,
+            [this] { MarkDownloadedTorrentRows(torrents_); });
     connect(reviews_, &QPushButton::clicked, this, &DetailWindow::openReviews);
     // Only the user's clicks write the setting; creation ticking the box does not.
     connect(openBox_, &QCheckBox::clicked, this, [this](bool ticked) {

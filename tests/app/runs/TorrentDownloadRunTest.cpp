@@ -12,6 +12,7 @@
 #include "app/windows/SavedFileNote.h"
 #include "catalogue/RunDirectory.h"
 #include "catalogue/SiteConfig.h"
+#include "library/Library.h"
 #include "support/GuiWait.h"
 #include "support/LoopbackServer.h"
 #include "support/ModalAnswers.h"
@@ -151,6 +152,30 @@ TEST_F(TorrentDownloadTest, ButtonPostsTheSelectedRowAndSavesTheTorrentWhereTheU
     EXPECT_EQ(FileBytes(onDesktop("雾港.torrent")).toStdString(), kTorrent);
     EXPECT_TRUE(opened.isEmpty());  // no setting file: saved only
     EXPECT_EQ(answers.unexpected(), 0);
+}
+
+TEST_F(TorrentDownloadTest, ASavedTorrentIsKeptInTheLibraryAndMarkedInTheList)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("library.sqlite");
+    Velmora::get().library().open(file);
+    ASSERT_TRUE(WaitForWorkers());
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, onDesktop("雾港.torrent")));
+    pressDownload();
+
+    const std::vector<DownloadRecord> kept = Library::open(file)->downloads();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, DownloadKind::Torrent);
+    EXPECT_EQ(kept[0].filmId, "7");
+    EXPECT_EQ(kept[0].filmTitle, Gbk("雾港/来信"));
+    EXPECT_EQ(kept[0].itemTitle, Gbk("雾港来信.720p.mkv"));
+    EXPECT_EQ(kept[0].itemId, "1b20&ref=home");
+    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(kept[0].path)), onDesktop("雾港.torrent"));
+    const ListModel& rows = window->torrentList()->rows();
+    EXPECT_EQ(rows.marks(0), ListModel::kDownloaded);
+    EXPECT_EQ(rows.marks(2), 0);
+    Velmora::get().library().openNone();
 }
 
 TEST_F(TorrentDownloadTest, SortedListsDownloadTheTorrentAndNameTheFilmPickedOnScreen)
