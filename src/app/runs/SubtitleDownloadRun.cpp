@@ -3,6 +3,8 @@
 #include "app/GbkQt.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/WindowRun.h"
+#include "app/startup/Velmora.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/SaveFileDialog.h"
 #include "app/windows/SavedFileNote.h"
@@ -11,6 +13,7 @@
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
 #include "companions/SubtitleDownload.h"
+#include "library/FilmId.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +43,11 @@ void SubtitleDownloadRun::start()
     }
     step_ = Step::Page;
     host_ = SubtitleHost();
+    // The film the subtitle was searched for, as MainWindow shows it now.
+    const MainWindow* main = Velmora::get().mainWindow();
+    const FilmRow film = main ? main->selectedFilm().value_or(FilmRow()) : FilmRow();
+    saved_ = DownloadRecord{FilmIdOfUrl(film.url), film.title,       DownloadKind::Subtitle,
+                            subtitle->title,       subtitle->pageId, {}};
     proposedName_ = ProposedSubtitleFileName(subtitle->title);
     window_->downloadButton()->setEnabled(false);
     // `this` is touched only in the steps, which run while this object exists.
@@ -62,9 +70,11 @@ void SubtitleDownloadRun::ended()
     case Step::Archive: archiveEnded(); break;
     case Step::Write:
         finish();
-        if (written_)
+        if (written_) {
+            saved_.path = QFile::encodeName(path_).toStdString();
+            Velmora::get().library().recordDownload(saved_);
             window_->savedFileNote()->showSaved(path_);
-        else
+        } else
             ShowNotice(kNoticeSaveFailed, true, reason_);
         break;
     }

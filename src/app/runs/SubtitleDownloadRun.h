@@ -24,6 +24,7 @@
 // download at once, without a notice and without writing.
 #pragma once
 
+#include "library/Library.h"
 #include "text/Text.h"
 
 #include <QObject>
@@ -58,10 +59,11 @@ private:
     Step step_ = Step::Idle;
     Text host_;
     QString proposedName_;
-    QString path_;       // where the user said the archive goes
-    Text tail_;          // the page's download link; empty when it failed
-    Bytes archive_;      // the archive; empty when it failed
-    QString reason_;     // why the page, the archive or the write failed
-    bool gone_ = false;  // the site no longer has the archive
+    DownloadRecord saved_;  // what the library keeps once the archive is written
+    QString path_;          // where the user said the archive goes
+    Text tail_;             // the page's download link; empty when it failed
+    Bytes archive_;         // the archive; empty when it failed
+    QString reason_;        // why the page, the archive or the write failed
+    bool gone_ = false;     // the site no longer has the archive
     bool written_ = false;
 };

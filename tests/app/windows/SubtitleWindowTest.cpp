@@ -12,6 +12,7 @@
 #include "app/windows/SavedFileNote.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
+#include "library/Library.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -399,6 +400,32 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
         EXPECT_EQ(window->savedFileNote()->text(), QStringLiteral("已保存：") + onDesktop(c.saved));
         EXPECT_EQ(window->savedFileNote()->folder(), desktop());
     }
+}
+
+TEST_F(SubtitleWindowTest, ASavedArchiveIsKeptInTheLibrary)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("library.sqlite");
+    Velmora::get().library().open(file);
+    ASSERT_TRUE(WaitForWorkers());
+    serve(kThreeResults);
+    selectFilm(0, "沙漠里的钢琴");
+    SubtitleWindow* window = openAndSearch();
+    window->list()->selectRow(1);
+    ModalAnswers answers;
+    answers.then(AnswerFileDialog(nullptr, onDesktop("kept.rar")));
+    window->downloadButton()->click();
+    waitForDownload(window);
+    ASSERT_TRUE(WaitForWorkers());
+
+    const std::vector<DownloadRecord> kept = Library::open(file)->downloads();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, DownloadKind::Subtitle);
+    EXPECT_EQ(kept[0].filmTitle, Gbk("沙漠里的钢琴"));
+    EXPECT_EQ(kept[0].itemId, "102");
+    EXPECT_FALSE(kept[0].itemTitle.empty());
+    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(kept[0].path)), onDesktop("kept.rar"));
+    Velmora::get().library().openNone();
 }
 
 TEST_F(SubtitleWindowTest, TheSavedArchiveTakesTheExtensionOfItsRealType)
