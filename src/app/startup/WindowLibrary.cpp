@@ -166,6 +166,13 @@ void WindowLibrary::recordDownload(const DownloadRecord& record)
     onWorker([record](Library& library) { library.recordDownload(record); }, [this] { emit downloadsChanged(); });
 }
 
+void WindowLibrary::readDownloads(std::function<void(const std::vector<DownloadRecord>&)> done)
+{
+    auto records = std::make_shared<std::vector<DownloadRecord>>();
+    onWorker([records](Library& library) { *records = library.downloads(); },
+             [records, done = std::move(done)] { done(*records); });
+}
+
 void WindowLibrary::onWorker(std::function<void(Library&)> work, std::function<void()> done)
 {
     if (!library_)

@@ -68,6 +68,8 @@ public:
     // kept), and whether a torrent (by its uhash) was saved before.
     void recordDownload(const DownloadRecord& record);
     bool torrentDownloaded(const Text& uhash) const { return downloaded_.count(uhash) > 0; }
+    // The records, newest first, handed to `done` on the window thread.
+    void readDownloads(std::function<void(const std::vector<DownloadRecord>&)> done);
 
     // Runs `work` with the library on a worker, after the work given before,
     // then `done` (when given) on

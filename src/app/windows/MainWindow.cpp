@@ -9,6 +9,7 @@
 #include "app/windows/Anchors.h"
 #include "app/windows/CloseButton.h"
 #include "app/windows/Companions.h"
+#include "app/windows/DownloadsWindow.h"
 #include "app/windows/FilmOpener.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/TabControl.h"
@@ -172,6 +173,8 @@ void MainWindow::buildLayout()
     menu_->addAction(QStringLiteral("BT下载"), this, &MainWindow::openFilm);
     watchlistAction_ = menu_->addAction(QStringLiteral("加入想看"), this, &MainWindow::toggleWatchlist);
     watchlistAction_->setObjectName(QStringLiteral("想看"));
+    menu_->addAction(QStringLiteral("下载记录"), this, [] { OpenDownloadsWindow(); })
+        ->setObjectName(QStringLiteral("下载记录"));
     QAction* refreshAction = menu_->addAction(QStringLiteral("刷新列表"), this, &MainWindow::refresh);
     refreshAction->setObjectName(QStringLiteral("刷新列表"));
     // Also a key of the window, not only of the open menu.

@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, PopupMenuFollowsEachListsRightClickRule)
     QStringList items;
     for (QAction* a : menu->actions())
         items << a->text();
-    EXPECT_EQ(items, (QStringList{"BT下载", "加入想看", "刷新列表"}));
+    EXPECT_EQ(items, (QStringList{"BT下载", "加入想看", "下载记录", "刷新列表"}));
 
     struct Case {
         int page;
