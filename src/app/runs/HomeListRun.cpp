@@ -9,6 +9,7 @@
 #include "catalogue/HomeListLoader.h"
 #include "catalogue/SiteConfig.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <array>
 #include <optional>
@@ -46,6 +47,7 @@ public:
         MainWindow* window = window_;
         WindowRun* listRun = lists_[i];
         return runs_[i]->post([window, listRun, i, rows] {
+            window->siteRowsArrive(i);
             // A full list ends its run: the worker takes no more rows for it.
             if (AppendFilmRows(window->filmList(i), rows) == RowWrite::Full)
                 listRun->cancel();
@@ -59,7 +61,7 @@ public:
         MainWindow* window = window_;
         for (int i = 0; i < 2; ++i) {
             if (runs_[i])
-                runs_[i]->post([window, i, reason] { window->filmList(i)->setEmptyText(reason); });
+                runs_[i]->post([window, i, reason] { window->siteFailed(i, reason); });
         }
     }
 
@@ -83,6 +85,8 @@ private:
         Velmora::get().library().onWorker(
             [list, rows, marks](Library& library) { *marks = library.storeHomeList(list, rows); },
             [window = QPointer<MainWindow>(window), i, rows, marks] {
+                Velmora::get().library().setStoredHomeList(
+                    i, StoredHomeList{rows, *marks, QDateTime::currentSecsSinceEpoch()});
                 ReportList* shown = window ? window->filmList(i) : nullptr;
                 // Only onto the same rows: a refresh since may have replaced them.
                 if (!shown || shown->rowCount() != static_cast<int>(rows.size()) || marks->size() != rows.size() ||

@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,7 @@ void WindowLibrary::open(const QString& file)
     seen_.clear();
     watched_.clear();
     downloaded_.clear();
+    stored_[0] = stored_[1] = StoredHomeList();
     workers_.start([this, generation, file] {
         std::shared_ptr<Library> library = Library::open(file);
         auto seen = std::make_shared<std::unordered_set<Text>>(library->seenIds());
@@ -74,12 +76,15 @@ void WindowLibrary::open(const QString& file)
         for (const WatchlistEntry& entry : library->watchlist())
             watched->insert(entry.film.id);
         auto downloaded = std::make_shared<std::unordered_set<Text>>(library->downloadedTorrents());
+        auto stored = std::make_shared<std::array<StoredHomeList, 2>>();
+        (*stored)[0] = library->homeList(HomeList::HotDownloads);
+        (*stored)[1] = library->homeList(HomeList::NewRecommendations);
         const bool available = library->available();
         std::vector<LibraryNotice> notices = TakeNotices(*library);
         // Queued to this object: dropped unrun once it is gone.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, library, seen, watched, downloaded, available, notices] {
+            [this, generation, library, seen, watched, downloaded, stored, available, notices] {
                 if (generation != generation_)
                     return;
                 library_ = library;
@@ -88,6 +93,8 @@ void WindowLibrary::open(const QString& file)
                     seen_.insert(id);
                 watched_ = std::move(*watched);
                 downloaded_ = std::move(*downloaded);
+                stored_[0] = std::move((*stored)[0]);
+                stored_[1] = std::move((*stored)[1]);
                 emit opened();
                 for (const LibraryNotice& notice : notices)
                     tell(notice);
@@ -104,6 +111,7 @@ void WindowLibrary::openNone()
     seen_.clear();
     watched_.clear();
     downloaded_.clear();
+    stored_[0] = stored_[1] = StoredHomeList();
     emit opened();
 }
 

@@ -35,6 +35,12 @@ public:
     // opened() follows on the window thread. Opening again drops the library
     // in use and what an earlier opening still has to say.
     void open(const QString& file);
+    // The home lists as last kept (0 hot, 1 new), read when the library
+    // opened; empty (loadedAt 0) when none was kept.
+    const StoredHomeList& storedHomeList(int list) const { return stored_[list == 0 ? 0 : 1]; }
+    // A home list was kept anew: it is what a main window made later shows.
+    void setStoredHomeList(int list, StoredHomeList stored) { stored_[list == 0 ? 0 : 1] = std::move(stored); }
+
     // Goes on without a library, saying nothing (tests; a program that was
     // told to keep nothing).
     void openNone();
@@ -94,6 +100,7 @@ private:
     std::unordered_set<Text> seen_;
     std::unordered_set<Text> watched_;
     std::unordered_set<Text> downloaded_;  // the uhashes of the torrents saved
+    StoredHomeList stored_[2];
     std::shared_ptr<Jobs> jobs_;
     int generation_ = 0;  // an opening's results are dropped when another followed
 };

@@ -224,6 +224,10 @@ void MainWindow::connectEvents()
     connect(&library, &WindowLibrary::opened, this, markSeen);
     connect(&library, &WindowLibrary::seenChanged, this, markSeen);
     connect(&library, &WindowLibrary::opened, this, &MainWindow::fillWatchlist);
+    connect(&library, &WindowLibrary::opened, this, [this] {
+        showStoredHomeList(0);
+        showStoredHomeList(1);
+    });
     connect(&library, &WindowLibrary::watchlistChanged, this, &MainWindow::fillWatchlist);
     connect(&library, &WindowLibrary::opened, this, &MainWindow::fillSearchHistory);
     connect(&library, &WindowLibrary::searchesChanged, this, &MainWindow::fillSearchHistory);
@@ -240,8 +244,49 @@ void MainWindow::created()
     for (ReportList* list : lists_)
         rowHeights.setRowHeight(list, 25);
     loadHomeLists(HomeListTarget::Both);
+    // The library opens on a worker; when it is open already, its lists show now.
+    if (Velmora::get().library().isOpen()) {
+        showStoredHomeList(0);
+        showStoredHomeList(1);
+    }
     fillWatchlist();
     fillSearchHistory();
+}
+
+void MainWindow::showStoredHomeList(int list)
+{
+    const StoredHomeList& stored = Velmora::get().library().storedHomeList(list);
+    ReportList* shown = lists_[list];
+    if (stored.loadedAt == 0 || stored.rows.empty() || shown->rowCount() > 0)
+        return;
+    // A failure already shown in the empty list moves to the stored rows' foot.
+    const QString failure = shown->emptyText().section(QLatin1Char('\n'), 0, 0);
+    AppendFilmRows(shown, stored.rows);
+    std::vector<uint8_t> marks(stored.rows.size());
+    for (size_t row = 0; row < marks.size() && row < stored.isNew.size(); ++row)
+        marks[row] = shown->rows().marks(static_cast<int>(row)) | (stored.isNew[row] ? ListModel::kNew : 0);
+    shown->setRowMarks(0, marks);
+    storedShown_[list] = true;
+    storedNote_[list] = QStringLiteral("上次更新 ") +
+                        QDateTime::fromSecsSinceEpoch(stored.loadedAt).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    shown->setNoteText(failure.isEmpty() ? storedNote_[list] : storedNote_[list] + QStringLiteral(" · ") + failure);
+}
+
+void MainWindow::siteRowsArrive(int list)
+{
+    if (!storedShown_[list])
+        return;
+    storedShown_[list] = false;
+    lists_[list]->deleteAllRows();
+    lists_[list]->setNoteText({});
+}
+
+void MainWindow::siteFailed(int list, const QString& failure)
+{
+    if (storedShown_[list])
+        lists_[list]->setNoteText(storedNote_[list] + QStringLiteral(" · ") + failure.section(QLatin1Char('\n'), 0, 0));
+    else
+        lists_[list]->setEmptyText(failure);
 }
 
 void MainWindow::fillWatchlist()
@@ -405,6 +450,7 @@ void MainWindow::refresh()
 {
     const int page = currentPage();
     if (page == 0 || page == 1) {
+        siteRowsArrive(page);  // the stored rows go too
         lists_[page]->deleteAllRows();
         lists_[page]->setEmptyText({});
         loadHomeLists(page == 0 ? HomeListTarget::HotDownloads : HomeListTarget::NewRecommendations);

@@ -35,6 +35,15 @@ public:
 
     // Loads the home page into the target home lists (HomeListRun::start).
     void loadHomeLists(HomeListTarget target);
+    // Home list `list` (0, 1) as the library kept it, shown while the site is
+    // asked when the list is still empty, its foot saying "上次更新 <when>".
+    void showStoredHomeList(int list);
+    // The site's rows for `list` arrive: the stored ones go. With
+    // `failure`, the site could not be read: stored rows stay and their
+    // foot says why.
+    void siteRowsArrive(int list);
+    void siteFailed(int list, const QString& failure);
+    bool showsStoredRows(int list) const { return storedShown_[list]; }
 
     // 0 "火热下载", 1 "新片推荐", 2 "搜索结果", 3 "想看" (kWatchlistPage).
     int currentPage() const;
@@ -98,6 +107,8 @@ private:
     int searchPages_ = 0;
     TabControl* tabs_ = nullptr;
     ReportList* lists_[4] = {};
+    bool storedShown_[2] = {};
+    QString storedNote_[2];
     QMenu* menu_ = nullptr;
     QAction* watchlistAction_ = nullptr;
     HomeListRun* homeLists_ = nullptr;

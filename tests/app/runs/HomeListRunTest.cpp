@@ -8,6 +8,7 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "catalogue/SiteConfig.h"
+#include "library/Library.h"
 #include "support/GuiWait.h"
 #include "support/ListRows.h"
 #include "support/LoopbackServer.h"
@@ -129,6 +130,46 @@ TEST_F(HomeListLoaderTest, FilmsNotOnAListWhenItWasLoadedBeforeAreMarkedNew)
     EXPECT_EQ(newRows(0), (std::vector<int>{58, 59}));
     EXPECT_EQ(newRows(1), std::vector<int>{0});
 
+    library.openNone();
+}
+
+TEST_F(HomeListLoaderTest, KeptListsShowAtOnceUntilTheSitesRowsReplaceThem)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("library.sqlite");
+    {
+        const std::unique_ptr<Library> kept = Library::open(file);
+        kept->storeHomeList(HomeList::HotDownloads, {{"A", "1.0", "/subject/1.html"}});
+        kept->storeHomeList(HomeList::HotDownloads, {{"A", "1.0", "/subject/1.html"}, {"B", "2.0", "/subject/2.html"}});
+    }
+    WindowLibrary& library = Velmora::get().library();
+    library.open(file);
+    ASSERT_TRUE(WaitForWorkers());
+    ReportList* hot = window->filmList(0);
+
+    // The site answers late: the kept rows show meanwhile, and when.
+    nextDelayMs = 1500;
+    window->created();
+    ASSERT_EQ(hot->rowCount(), 2);
+    EXPECT_EQ(hot->cell(1, kFilmTitle), "B");
+    EXPECT_EQ(hot->rows().marks(1), ListModel::kNew);
+    EXPECT_TRUE(hot->noteText().startsWith(QStringLiteral("上次更新 "))) << hot->noteText().toStdString();
+    EXPECT_EQ(window->filmList(1)->rowCount(), 0);  // nothing kept for it
+    ASSERT_TRUE(listsHold(60, 1));
+    EXPECT_EQ(hot->noteText(), QString());
+    ASSERT_TRUE(WaitForWorkers());
+
+    // The site down: the rows kept last stay, their foot says why.
+    window = std::make_unique<MainWindow>();
+    window->show();
+    SetSiteHosts({"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:1"});
+    window->created();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(window->filmList(0)->rowCount(), 60);
+    EXPECT_EQ(window->filmList(1)->rowCount(), 1);
+    const QString note = window->filmList(0)->noteText();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("上次更新 "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral(" · "))) << note.toStdString();
     library.openNone();
 }
 
