@@ -49,10 +49,8 @@ NewFileResult WriteNewFile(const std::string& folder, const std::string& name, c
     }
     const std::string base = folder.empty() ? std::string(".") : folder;
     const std::string target = base + "/" + name;
-    struct stat existing {};
-    if (!mayReplace && lstat(target.c_str(), &existing) == 0)
-        return NewFileResult::Exists;
-
+    // No check for an existing file first: only the rename itself can tell
+    // without a moment in which one may appear.
     std::string temporary = base + "/.velmora-unpack-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
