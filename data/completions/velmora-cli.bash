@@ -7,14 +7,20 @@ _velmora_cli()
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="home search detail torrent magnet subtitles subtitle reviews"
-    local options="--json --fields -o --output --demo --catalogue-host --subtitle-host --review-host --config -h --help --version"
+    local commands="home search detail torrent magnet subtitles subtitle reviews unpack"
+    local options="--json --fields -o --output --demo --catalogue-host --subtitle-host --review-host --config -d --video --keep-encoding --unpack -h --help --version"
 
     case $prev in
-    -o | --output | --config)
+    -o | --output | --config | --video)
         compopt -o filenames 2>/dev/null
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -- "$cur"))
+        return
+        ;;
+    -d)
+        compopt -o filenames 2>/dev/null
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
     --catalogue-host | --subtitle-host | --review-host)
@@ -34,7 +40,7 @@ _velmora_cli()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        -o | --output | --config | --catalogue-host | --subtitle-host | --review-host) ((i++)) ;;
+        -o | --output | --config | -d | --video | --catalogue-host | --subtitle-host | --review-host) ((i++)) ;;
         -*) ;;
         *) return ;;
         esac

@@ -1,6 +1,6 @@
 # fish completion for velmora-cli: its commands and options.
 
-set -l commands home search detail torrent magnet subtitles subtitle reviews
+set -l commands home search detail torrent magnet subtitles subtitle reviews unpack
 complete -c velmora-cli -f
 
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a home -d 'The home page lists'
@@ -11,6 +11,7 @@ complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a magnet
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a subtitles -d 'Subtitles for a film title'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a subtitle -d 'Download one subtitle archive'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a reviews -d "The film's short reviews"
+complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a unpack -d 'Unpack the subtitles of an archive'
 
 complete -c velmora-cli -l json -d 'Print JSON instead of TSV'
 complete -c velmora-cli -l fields -d "detail: print the film's fields as NAME<TAB>VALUE"
@@ -20,5 +21,10 @@ complete -c velmora-cli -l catalogue-host -x -a '(__fish_print_hostnames)' -d 'T
 complete -c velmora-cli -l subtitle-host -x -a '(__fish_print_hostnames)' -d 'The subtitle site'
 complete -c velmora-cli -l review-host -x -a '(__fish_print_hostnames)' -d 'The review service'
 complete -c velmora-cli -l config -r -F -d 'Use FILE as the settings file'
+complete -c velmora-cli -s d -x -a '(__fish_complete_directories)' -d 'unpack: the folder the subtitles go into'
+complete -c velmora-cli -l video -r -F -d 'unpack: name the subtitles after this video'
+complete -c velmora-cli -l keep-encoding -d "unpack: keep the subtitles' own encoding"
+complete -c velmora-cli -l unpack -d 'subtitle: unpack the downloaded archive'
+complete -c velmora-cli -n '__fish_seen_subcommand_from unpack' -F
 complete -c velmora-cli -s h -l help -d 'Show the help and exit'
 complete -c velmora-cli -l version -d 'Show the version and exit'

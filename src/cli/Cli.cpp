@@ -29,6 +29,7 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("detail"), DetailCommand},     {QStringLiteral("torrent"), TorrentCommand},
         {QStringLiteral("magnet"), MagnetCommand},     {QStringLiteral("subtitles"), SubtitlesCommand},
         {QStringLiteral("subtitle"), SubtitleCommand}, {QStringLiteral("reviews"), ReviewsCommand},
+        {QStringLiteral("unpack"), UnpackCommand},
     };
     return commands;
 }
@@ -60,7 +61,9 @@ QString ArgumentText(const std::string& bytes)
     return text;
 }
 
-std::string ArgumentBytes(const QString& text)
+}  // namespace
+
+std::string CliArgumentBytes(const QString& text)
 {
     std::string bytes;
     qsizetype run = 0;  // start of the text not yet converted
@@ -74,6 +77,8 @@ std::string ArgumentBytes(const QString& text)
     }
     return bytes + QStringView(text).sliced(run).toUtf8().toStdString();
 }
+
+namespace {
 
 // The file named with --config holds for one run of a command.
 struct ConfigFileForRun {
@@ -121,7 +126,11 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     const QCommandLineOption fields(QStringLiteral("fields"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({help, version, json, fields, output});
+    const QCommandLineOption folder(QStringLiteral("d"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption video(QStringLiteral("video"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption keepEncoding(QStringLiteral("keep-encoding"));
+    const QCommandLineOption unpack(QStringLiteral("unpack"));
+    parser.addOptions({help, version, json, fields, output, folder, video, keepEncoding, unpack});
     AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -168,6 +177,18 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         err << CliUsageError(CliText::tr("--fields belongs to the detail command")).toStdString();
         return kCliUsage;
     }
+    // The unpacking options belong to the commands that unpack.
+    const bool unpacks = command->first == QStringLiteral("unpack") ||
+                         (command->first == QStringLiteral("subtitle") && parser.isSet(unpack));
+    if (!unpacks && (parser.isSet(folder) || parser.isSet(video) || parser.isSet(keepEncoding))) {
+        err << CliUsageError(CliText::tr("-d, --video and --keep-encoding belong to unpack and subtitle --unpack"))
+                   .toStdString();
+        return kCliUsage;
+    }
+    if (parser.isSet(unpack) && command->first != QStringLiteral("subtitle")) {
+        err << CliUsageError(CliText::tr("--unpack belongs to the subtitle command")).toStdString();
+        return kCliUsage;
+    }
     positional.removeFirst();
 
     const ConfigFileForRun configFile(options.configFile);
@@ -187,7 +208,11 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     }
     CliProgress progress(out, err, terminal.err, terminal.columns);
     CliContext context{
-        sites.hosts,          parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, &progress,
+        sites.hosts,          parser.isSet(json), CliArgumentBytes(parser.value(output)), out, err, &progress,
         parser.isSet(fields), terminal.out};
+    context.unpack = parser.isSet(unpack);
+    context.unpackFolder = CliArgumentBytes(parser.value(folder));
+    context.video = CliArgumentBytes(parser.value(video));
+    context.keepEncoding = parser.isSet(keepEncoding);
     return command->second(context, positional);
 }

@@ -29,12 +29,19 @@ struct CliContext {
     CliProgress* progress = nullptr;  // the progress line on `err`; null for none
     bool fields = false;              // detail: its fields as NAME<TAB>VALUE
     bool outIsTerminal = false;       // `out` is a terminal (no file's bytes go there)
+    bool unpack = false;              // subtitle: unpack the saved archive (--unpack)
+    std::string unpackFolder;         // -d DIR as given; empty: beside the archive
+    std::string video;                // --video FILE as given; empty: no video
+    bool keepEncoding = false;        // --keep-encoding: subtitles keep their bytes
 
     // Shows the progress line (when there is one).
     void showProgress(const QString& text);
     // The error stream, the progress line taken away first.
     std::ostream& error();
 };
+
+// A command-line word as the bytes the system gave (a path, UTF-8 or not).
+std::string CliArgumentBytes(const QString& text);
 
 // A command-line argument (UTF-8) as GBK text.
 Text FromArgument(const QString& argument);
@@ -64,3 +71,11 @@ int MagnetCommand(CliContext& c, const QStringList& args);
 int SubtitlesCommand(CliContext& c, const QStringList& args);
 int SubtitleCommand(CliContext& c, const QStringList& args);
 int ReviewsCommand(CliContext& c, const QStringList& args);
+int UnpackCommand(CliContext& c, const QStringList& args);
+
+// Unpacks the subtitles of the archive at `archive` as the context's options
+// say (-d, --video, --keep-encoding), prints a row per file written and tells
+// every subtitle not written with its reason. Returns the exit status: found
+// when every subtitle was written, nothing found when the archive holds none,
+// else the local-file status.
+int CliUnpack(CliContext& c, const std::string& archive);
