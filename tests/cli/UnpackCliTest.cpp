@@ -30,7 +30,8 @@ TEST(UnpackCli, WritesBesideTheArchiveIntoAFolderOrAfterAVideo)
     Tsv tsv = ParseTsv(run.out);
     ASSERT_EQ(tsv.rows.size(), 2u);
     EXPECT_EQ(tsv.header, (std::vector<std::string>{"file", "entry", "language", "encoding"}));
-    EXPECT_EQ(tsv.rows[0], (std::vector<std::string>{folder / "简体_Film.chs.srt", "简体/Film.chs.srt", "chs", "UTF-8"}));
+    EXPECT_EQ(tsv.rows[0],
+              (std::vector<std::string>{folder / "简体_Film.chs.srt", "简体/Film.chs.srt", "chs", "UTF-8"}));
     EXPECT_EQ(ReadBytes(folder / "简体_Film.chs.srt"), GbkToUtf8(GbkSubtitle()));
 
     run = RunCliWith({"unpack", archive, "-d", folder / "kept", "--keep-encoding"});
@@ -89,16 +90,16 @@ TEST(UnpackCli, HostileAndBrokenArchivesSayWhy)
 
 TEST(UnpackCli, OptionsOutOfPlaceAreUsageErrors)
 {
-    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"unpack"},
-             {"unpack", "a.zip", "b.zip"},
-             {"unpack", "a.zip", "-d", "x", "--video", "/etc/hostname"},
-             {"unpack", "a.zip", "--video", "/no/such/video.mkv"},
-             {"home", "--keep-encoding"},
-             {"search", "x", "-d", "dir"},
-             {"subtitle", "1", "-o", "a.rar", "--video", "v.mkv"},
-             {"home", "--unpack"},
-             {"subtitle", "1", "-o", "-", "--unpack"}})
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"unpack"},
+                                               {"unpack", "a.zip", "b.zip"},
+                                               {"unpack", "a.zip", "-d", "x", "--video", "/etc/hostname"},
+                                               {"unpack", "a.zip", "--video", "/no/such/video.mkv"},
+                                               {"home", "--keep-encoding"},
+                                               {"search", "x", "-d", "dir"},
+                                               {"subtitle", "1", "-o", "a.rar", "--video", "v.mkv"},
+                                               {"home", "--unpack"},
+                                               {"subtitle", "1", "-o", "-", "--unpack"}})
         EXPECT_EQ(RunCliWith(words).status, kCliUsage) << words.back();
 }
 
