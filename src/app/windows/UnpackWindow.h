@@ -39,6 +39,7 @@ public:
     QPushButton* besideButton() const { return beside_; }  // 超级按钮_解压
     QPushButton* videoButton() const { return video_; }    // 超级按钮_为视频命名
     QString resultText() const;                            // 透明标签_结果
+    QString archivePath() const { return archivePath_; }
     bool busy() const;
 
     // Reads the archive's entries (on creation).
