@@ -83,7 +83,8 @@ void SubtitleWindow::buildLayout()
         anchors->add(below, kMoveRight | kMoveDown);
     anchors->add(unpack_, kMoveDown);
 
-    setTabOrder(list_, download_);
+    setTabOrder(list_, unpack_);
+    setTabOrder(unpack_, download_);
     setTabOrder(download_, close_);
 
     connect(list_, &ReportList::doubleClicked, this, &SubtitleWindow::download);
