@@ -185,6 +185,10 @@ bool ArchiveReader::next(ArchiveEntry& entry, ArchiveProblem& problem)
     entry.name = EntryName(header);
     lastName_ = entry.name;
     entry.size = archive_entry_size_is_set(header) ? archive_entry_size(header) : -1;
+    if (entry.size > 0 && (declared_ += entry.size) > limits_.total * 4) {
+        problem = {ArchiveFault::TotalTooLarge, entry.name, {}};
+        return false;
+    }
     const auto type = archive_entry_filetype(header);
     entry.folder = type == AE_IFDIR;
     entry.subtitle = !entry.folder && IsSubtitleName(entry.name);

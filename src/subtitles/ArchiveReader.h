@@ -18,6 +18,9 @@ public:
 
     // The next header as `entry`: true while there is one. False at the end
     // of the archive (`problem` untouched) or on a fault (`problem` says it).
+    // Passing an entry may mean unpacking it (7z and solid RAR cannot skip):
+    // once the entries passed say they hold more than four times the total
+    // limit, the reading stops with TotalTooLarge rather than spend that work.
     bool next(ArchiveEntry& entry, ArchiveProblem& problem);
 
     // The current entry's bytes. Stops with a bomb fault when the entry goes
@@ -36,6 +39,7 @@ private:
     ArchiveProblem openProblem_;
     int index_ = -1;
     int64_t totalOut_ = 0;
+    int64_t declared_ = 0;  // the sizes the entries passed so far say they have
     std::string lastName_;
 };
 

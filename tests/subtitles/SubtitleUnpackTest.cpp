@@ -204,6 +204,14 @@ TEST(SubtitleUnpack, BombsStopTheExtractionWithTheirReason)
     EXPECT_EQ(report.problem.entry, "c.srt");
     EXPECT_EQ(report.written(), 2);
 
+    // Entries that say they hold far more than the total stop the listing:
+    // passing them may mean unpacking them.
+    small = {};
+    small.total = 2000;
+    const ArchiveListing huge = ListArchive(many, small);
+    EXPECT_EQ(huge.problem.fault, ArchiveFault::TotalTooLarge);
+    EXPECT_EQ(huge.problem.entry, "c.srt");
+
     // An entry that says it is too large is refused at once.
     small = {};
     small.entry = 2000;
