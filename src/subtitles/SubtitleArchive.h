@@ -40,7 +40,7 @@ enum class ArchiveFault {
     Damaged,         // reading stopped at `entry` (its name, or the one before when no header was read)
     TooManyEntries,  // more entries than UnpackLimits::entries
     EntryTooLarge,   // `entry` came out larger than UnpackLimits::entry: a bomb
-    TotalTooLarge,   // more than UnpackLimits::total bytes came out in all: a bomb
+    TotalTooLarge,   // over UnpackLimits::total bytes came out, or the entries say 4 times that: a bomb
     RatioTooHigh,    // more than UnpackLimits::ratio bytes out per byte in: a bomb
     Changed,         // the archive no longer holds the listed entry `entry`
     Cancelled,       // the caller's run was cancelled
