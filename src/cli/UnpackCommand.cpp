@@ -129,6 +129,9 @@ int CliUnpack(CliContext& c, const std::string& archive)
     }
     if (report.problem.failed())
         c.error() << ProblemText(report.problem, archive) << '\n';
+    // A fault past the last subtitle: what was written is whole, but the user should know.
+    else if (listing.problem.failed())
+        c.error() << ProblemText(listing.problem, archive) << '\n';
     return report.written() == static_cast<int>(report.files.size()) ? kCliFound : kCliFileError;
 }
 

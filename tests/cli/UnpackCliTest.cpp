@@ -79,6 +79,12 @@ TEST(UnpackCli, HostileAndBrokenArchivesSayWhy)
         {"<html></html>", kCliFileError, "is no archive velmora-cli reads"},
         {StoredRar4({{"readme.txt", "x"}}), kCliNothingFound, "no subtitle in"},
         {StoredRar4({{"a.srt", kSrt}}).substr(0, 60), kCliFileError, "damaged"},
+        // Damaged past its one subtitle: the subtitle is written, and the damage told.
+        {[] {
+             const std::string rar = StoredRar4({{"a.srt", kSrt}, {"readme.txt", std::string(100, 'x')}});
+             return rar.substr(0, rar.size() - 20);
+         }(),
+         kCliFound, "the archive is damaged at readme.txt"},
     };
     for (const auto& c : cases) {
         WriteBytes(folder / "case.rar", c.bytes);
