@@ -33,6 +33,10 @@ struct CliContext {
     bool outIsTerminal = false;       // `out` is a terminal (no file's bytes go there)
     QString libraryFile;              // the user's library: --library, or the default one (the demo's with --demo)
     std::unique_ptr<Library> openedLibrary;
+    bool unpack = false;              // subtitle: unpack the saved archive (--unpack)
+    std::string unpackFolder;         // -d DIR as given; empty: beside the archive
+    std::string video;                // --video FILE as given; empty: no video
+    bool keepEncoding = false;        // --keep-encoding: subtitles keep their bytes
 
     // Shows the progress line (when there is one).
     void showProgress(const QString& text);
@@ -44,6 +48,9 @@ struct CliContext {
     // Writes what the library has to tell since the last call, if anything.
     void tellLibrary();
 };
+
+// A command-line word as the bytes the system gave (a path, UTF-8 or not).
+std::string CliArgumentBytes(const QString& text);
 
 // A command-line argument (UTF-8) as GBK text.
 Text FromArgument(const QString& argument);
@@ -79,3 +86,11 @@ int DownloadsCommand(CliContext& c, const QStringList& args);
 
 // Records a file saved with -o (not "-") in the library's downloads.
 void CliRecordDownload(CliContext& c, DownloadKind kind, const Text& filmId, const Text& itemId);
+int UnpackCommand(CliContext& c, const QStringList& args);
+
+// Unpacks the subtitles of the archive at `archive` as the context's options
+// say (-d, --video, --keep-encoding), prints a row per file written and tells
+// every subtitle not written with its reason. Returns the exit status: found
+// when every subtitle was written, nothing found when the archive holds none,
+// else the local-file status.
+int CliUnpack(CliContext& c, const std::string& archive);

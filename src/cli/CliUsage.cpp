@@ -12,7 +12,7 @@ const QStringList& CliCommandNames()
     static const QStringList names = {
         QStringLiteral("home"),      QStringLiteral("search"),    QStringLiteral("detail"),   QStringLiteral("torrent"),
         QStringLiteral("magnet"),    QStringLiteral("subtitles"), QStringLiteral("subtitle"), QStringLiteral("reviews"),
-        QStringLiteral("watchlist"), QStringLiteral("history"),   QStringLiteral("downloads")};
+        QStringLiteral("watchlist"), QStringLiteral("history"),   QStringLiteral("downloads"), QStringLiteral("unpack")};
     return names;
 }
 
@@ -22,7 +22,8 @@ const QStringList& CliOptionNames()
         QStringLiteral("--json"),        QStringLiteral("--fields"),         QStringLiteral("--output"),
         QStringLiteral("--demo"),        QStringLiteral("--catalogue-host"), QStringLiteral("--subtitle-host"),
         QStringLiteral("--review-host"), QStringLiteral("--config"),         QStringLiteral("--library"),
-        QStringLiteral("--help"),        QStringLiteral("--version")};
+        QStringLiteral("--help"),        QStringLiteral("--version"),        QStringLiteral("--video"),
+        QStringLiteral("--keep-encoding"), QStringLiteral("--unpack")};
     return names;
 }
 
@@ -47,11 +48,16 @@ QString CliHelpText(const QString& settingsFile)
                        "  watchlist remove ID       take a film off the watchlist\n"
                        "  history                   your earlier searches, newest first\n"
                        "  downloads                 the torrents and subtitle archives saved, newest first\n"
+                       "  unpack ARCHIVE            unpack an archive's subtitles beside it, as UTF-8\n"
                        "\n"
                        "Options:\n"
                        "      --json                print JSON instead of TSV: JSON Lines, one object for detail\n"
                        "      --fields              detail: print the film's fields as NAME<TAB>VALUE\n"
                        "  -o, --output FILE         the file a download is written to; - for the output\n"
+                       "  -d DIR                    unpack: the folder the subtitles go into\n"
+                       "      --video FILE          unpack: put the subtitles beside FILE, named after it\n"
+                       "      --keep-encoding       unpack: keep the subtitles' own encoding\n"
+                       "      --unpack              subtitle: unpack the saved archive as unpack does\n"
                        "      --demo                serve the built-in demo site on 127.0.0.1 and use it for all\n"
                        "                            three sites\n"
                        "      --catalogue-host [https://]HOST[:PORT]  the catalogue site (default %1)\n"
@@ -71,6 +77,7 @@ QString CliHelpText(const QString& settingsFile)
                        "  velmora-cli detail --fields 23051\n"
                        "  velmora-cli torrent 23051 UHASH -o film.torrent\n"
                        "  velmora-cli magnet 23051 UHASH\n"
+                       "  velmora-cli unpack subs.rar --video Film.2019.1080p.mkv\n"
                        "\n"
                        "Output: tab-separated values under a header line, or JSON with --json; UTF-8. Control\n"
                        "characters a site sends are printed escaped. Progress shows on the error stream when it\n"

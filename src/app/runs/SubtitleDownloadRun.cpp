@@ -7,6 +7,7 @@
 #include "app/windows/SaveFileDialog.h"
 #include "app/windows/SavedFileNote.h"
 #include "app/windows/SubtitleWindow.h"
+#include "app/windows/UnpackWindow.h"
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
@@ -62,9 +63,11 @@ void SubtitleDownloadRun::ended()
     case Step::Archive: archiveEnded(); break;
     case Step::Write:
         finish();
-        if (written_)
+        if (written_) {
             window_->savedFileNote()->showSaved(path_);
-        else
+            // The archive's subtitles, ready to unpack.
+            OpenUnpackWindow(path_);
+        } else
             ShowNotice(kNoticeSaveFailed, true, reason_);
         break;
     }
