@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cctype>
 
-ClientReply ClientExchange(const std::string& url, const std::vector<std::string>& headers, const Bytes& body,
-                           bool get, const std::string& user, const std::string& password)
+ClientReply ClientExchange(const std::string& url, const std::vector<std::string>& headers, const Bytes& body, bool get,
+                           const std::string& user, const std::string& password)
 {
     FetchRequest request;
     request.url = url;
@@ -96,7 +96,8 @@ std::string HeaderValue(const std::string& block, const std::string& name)
             continue;
         bool same = true;
         for (size_t i = 0; i < colon && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(line[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same =
+                std::tolower(static_cast<unsigned char>(line[i])) == std::tolower(static_cast<unsigned char>(name[i]));
         if (!same)
             continue;
         size_t from = colon + 1;

@@ -32,8 +32,8 @@ Session LogIn(const std::string& base, const ClientSettings& settings)
 {
     Session session;
     const std::string form = "username=" + FormValue(settings.user) + "&password=" + FormValue(settings.secret);
-    const ClientReply reply = ClientExchange(base + "/api/v2/auth/login",
-                                             {"Content-Type: application/x-www-form-urlencoded"}, Bytes(form));
+    const ClientReply reply =
+        ClientExchange(base + "/api/v2/auth/login", {"Content-Type: application/x-www-form-urlencoded"}, Bytes(form));
     if (!reply.arrived)
         session.failed = TransportOutcome(reply);
     else if (reply.status == 403)  // too many failed logins: the address is banned for a while
@@ -46,9 +46,8 @@ Session LogIn(const std::string& base, const ClientSettings& settings)
         return session;
     std::string cookie = HeaderValue(reply.headBlock, "Set-Cookie");
     cookie = cookie.substr(0, cookie.find(';'));
-    const bool plain = cookie.size() <= 512 && std::all_of(cookie.begin(), cookie.end(), [](unsigned char c) {
-                           return c > 0x20 && c < 0x7f;
-                       });
+    const bool plain = cookie.size() <= 512 &&
+                       std::all_of(cookie.begin(), cookie.end(), [](unsigned char c) { return c > 0x20 && c < 0x7f; });
     if (!cookie.empty() && plain)
         session.headers.push_back("Cookie: " + cookie);
     return session;

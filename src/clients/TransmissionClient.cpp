@@ -71,7 +71,8 @@ ClientOutcome SendToTransmission(const std::string& base, const ClientSettings& 
     if (item.isMagnet())
         arguments["filename"] = QString::fromStdString(item.magnet);
     else
-        arguments["metainfo"] = QString::fromLatin1(QByteArray(item.torrent.data(), qsizetype(item.torrent.size())).toBase64());
+        arguments["metainfo"] =
+            QString::fromLatin1(QByteArray(item.torrent.data(), qsizetype(item.torrent.size())).toBase64());
     const RpcAnswer answer = Call(base, settings, QJsonObject{{"method", "torrent-add"}, {"arguments", arguments}});
     if (answer.failed)
         return *answer.failed;

@@ -122,10 +122,9 @@ TEST_P(EachClient, StoppedClientIsNotRunning)
 // Every kind pointed at another kind's daemon, and at a plain web server.
 TEST_P(EachClient, AnotherServerIsNotThatClient)
 {
-    const ClientKind other = GetParam() == ClientKind::Aria2 ? ClientKind::Transmission
-                                                             : GetParam() == ClientKind::Transmission
-                                                                   ? ClientKind::QBittorrent
-                                                                   : ClientKind::Aria2;
+    const ClientKind other = GetParam() == ClientKind::Aria2          ? ClientKind::Transmission
+                             : GetParam() == ClientKind::Transmission ? ClientKind::QBittorrent
+                                                                      : ClientKind::Aria2;
     ClientSettings settings = SettingsOf(GetParam());
     ASSERT_EQ(Daemon(other).error(), "");
     settings.address = Daemon(other).address();
@@ -181,8 +180,7 @@ TEST(ClientWords, RefusalReasonIsPlainAndBounded)
                              "application/json");
     });
     fake.start();
-    const ClientOutcome outcome =
-        SendToClient({ClientKind::Transmission, fake.url(""), "u", "p"}, DemoTorrentItem(0));
+    const ClientOutcome outcome = SendToClient({ClientKind::Transmission, fake.url(""), "u", "p"}, DemoTorrentItem(0));
     EXPECT_EQ(outcome.result, ClientResult::TorrentRefused);
     EXPECT_LE(outcome.detail.size(), 200u);
     EXPECT_EQ(outcome.detail.find('\x1b'), std::string::npos);

@@ -61,8 +61,7 @@ std::string QBittorrentPasswordHash(const std::string& password)
     unsigned char salt[16];
     unsigned char key[64];
     RAND_bytes(salt, sizeof salt);
-    PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, sizeof salt, 100000, EVP_sha512(), sizeof key,
-                      key);
+    PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, sizeof salt, 100000, EVP_sha512(), sizeof key, key);
     return "\"@ByteArray(" + Base64(salt, sizeof salt) + ":" + Base64(key, sizeof key) + ")\"";
 }
 
@@ -129,8 +128,8 @@ ClientDaemon::ClientDaemon(DaemonKind kind) : kind_(kind)
                       " \"rpc-bind-address\": \"127.0.0.1\", \"rpc-host-whitelist-enabled\": false,"
                       " \"download-dir\": \"" +
                       downloads + "\", \"message-level\": 1}\n");
-        argv = {program, "-f", "-g", folder_ + "/config", "-p", port, "--auth", "-u", user_, "-v", secret_,
-                "-a", "127.0.0.1"};
+        argv = {program, "-f",    "-g", folder_ + "/config", "-p", port, "--auth", "-u", user_,
+                "-v",    secret_, "-a", "127.0.0.1"};
         break;
     case DaemonKind::QBittorrent:
         WriteFile(folder_ + "/profile/qBittorrent/config/qBittorrent.conf",
@@ -141,8 +140,8 @@ ClientDaemon::ClientDaemon(DaemonKind kind) : kind_(kind)
                       "\n\n"
                       "[Preferences]\nConnection\\ResolvePeerCountries=false\nConnection\\UPnP=false\n"
                       "General\\Locale=en\nWebUI\\Address=127.0.0.1\nWebUI\\Port=" +
-                      port + "\nWebUI\\Username=" + user_ + "\nWebUI\\Password_PBKDF2=" +
-                      QBittorrentPasswordHash(secret_) +
+                      port + "\nWebUI\\Username=" + user_ +
+                      "\nWebUI\\Password_PBKDF2=" + QBittorrentPasswordHash(secret_) +
                       "\nWebUI\\LocalHostAuth=true\nWebUI\\MaxAuthenticationFailCount=1000\n"
                       "WebUI\\HostHeaderValidation=false\n");
         argv = {program, "--profile=" + folder_ + "/profile", "--webui-port=" + port};
@@ -222,8 +221,8 @@ bool ClientDaemon::waitReady()
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             std::ifstream in(folder_ + "/daemon.log");
-            error_ = std::string(ProgramOf(kind_)) + " ended at start: " +
-                     std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 2000);
+            error_ = std::string(ProgramOf(kind_)) +
+                     " ended at start: " + std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 2000);
             return false;
         }
         httplib::Client client("127.0.0.1", port_);
@@ -269,8 +268,9 @@ std::vector<std::string> ClientDaemon::infoHashes() const
         return answer ? HashesAfter(answer->body, "hashString") : std::vector<std::string>{};
     }
     case DaemonKind::QBittorrent: {
-        const auto login = client.Post("/api/v2/auth/login", "username=" + user_ + "&password=" + httplib::detail::encode_query_param(secret_),
-                                       "application/x-www-form-urlencoded");
+        const auto login = client.Post(
+            "/api/v2/auth/login", "username=" + user_ + "&password=" + httplib::detail::encode_query_param(secret_),
+            "application/x-www-form-urlencoded");
         if (!login)
             return {};
         const std::string cookie = login->get_header_value("Set-Cookie");
