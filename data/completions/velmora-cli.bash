@@ -7,8 +7,8 @@ _velmora_cli()
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="home search detail torrent magnet subtitles subtitle reviews"
-    local options="--json --fields -o --output --demo --catalogue-host --subtitle-host --review-host --config -h --help --version"
+    local commands="home search detail torrent magnet subtitles subtitle reviews send"
+    local options="--json --fields -o --output --demo --catalogue-host --subtitle-host --review-host --config --magnet --client --client-url --client-user -h --help --version"
 
     case $prev in
     -o | --output | --config)
@@ -19,6 +19,13 @@ _velmora_cli()
         ;;
     --catalogue-host | --subtitle-host | --review-host)
         COMPREPLY=($(compgen -A hostname -- "$cur"))
+        return
+        ;;
+    --client)
+        COMPREPLY=($(compgen -W "transmission qbittorrent aria2" -- "$cur"))
+        return
+        ;;
+    --client-url | --client-user)
         return
         ;;
     esac
@@ -34,7 +41,7 @@ _velmora_cli()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        -o | --output | --config | --catalogue-host | --subtitle-host | --review-host) ((i++)) ;;
+        -o | --output | --config | --catalogue-host | --subtitle-host | --review-host | --client | --client-url | --client-user) ((i++)) ;;
         -*) ;;
         *) return ;;
         esac

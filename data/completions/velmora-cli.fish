@@ -1,6 +1,6 @@
 # fish completion for velmora-cli: its commands and options.
 
-set -l commands home search detail torrent magnet subtitles subtitle reviews
+set -l commands home search detail torrent magnet subtitles subtitle reviews send
 complete -c velmora-cli -f
 
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a home -d 'The home page lists'
@@ -11,6 +11,7 @@ complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a magnet
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a subtitles -d 'Subtitles for a film title'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a subtitle -d 'Download one subtitle archive'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a reviews -d "The film's short reviews"
+complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a send -d 'Send one torrent to your torrent client'
 
 complete -c velmora-cli -l json -d 'Print JSON instead of TSV'
 complete -c velmora-cli -l fields -d "detail: print the film's fields as NAME<TAB>VALUE"
@@ -20,5 +21,9 @@ complete -c velmora-cli -l catalogue-host -x -a '(__fish_print_hostnames)' -d 'T
 complete -c velmora-cli -l subtitle-host -x -a '(__fish_print_hostnames)' -d 'The subtitle site'
 complete -c velmora-cli -l review-host -x -a '(__fish_print_hostnames)' -d 'The review service'
 complete -c velmora-cli -l config -r -F -d 'Use FILE as the settings file'
+complete -c velmora-cli -l magnet -d 'send: send the magnet link instead of the torrent file'
+complete -c velmora-cli -l client -x -a 'transmission qbittorrent aria2' -d 'send: the torrent client'
+complete -c velmora-cli -l client-url -x -d "send: the client's address, http(s)://HOST:PORT"
+complete -c velmora-cli -l client-user -x -d 'send: the user name the client knows'
 complete -c velmora-cli -s h -l help -d 'Show the help and exit'
 complete -c velmora-cli -l version -d 'Show the version and exit'

@@ -29,6 +29,7 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("detail"), DetailCommand},     {QStringLiteral("torrent"), TorrentCommand},
         {QStringLiteral("magnet"), MagnetCommand},     {QStringLiteral("subtitles"), SubtitlesCommand},
         {QStringLiteral("subtitle"), SubtitleCommand}, {QStringLiteral("reviews"), ReviewsCommand},
+        {QStringLiteral("send"), SendCommand},
     };
     return commands;
 }
@@ -122,6 +123,8 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOptions({help, version, json, fields, output});
+    const CliClientOptions clientOptions;
+    parser.addOptions(clientOptions.all());
     AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -168,6 +171,13 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         err << CliUsageError(CliText::tr("--fields belongs to the detail command")).toStdString();
         return kCliUsage;
     }
+    if (command->first != QStringLiteral("send"))
+        for (const QCommandLineOption& option : clientOptions.all())
+            if (parser.isSet(option)) {
+                err << CliUsageError(CliText::tr("%1 belongs to the send command").arg(Dashed(option.names().last())))
+                           .toStdString();
+                return kCliUsage;
+            }
     positional.removeFirst();
 
     const ConfigFileForRun configFile(options.configFile);
@@ -189,5 +199,6 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     CliContext context{
         sites.hosts,          parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, &progress,
         parser.isSet(fields), terminal.out};
+    context.send = clientOptions.read(parser);
     return command->second(context, positional);
 }

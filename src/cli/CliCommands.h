@@ -6,6 +6,8 @@
 #include "catalogue/LoadFailure.h"
 #include "catalogue/SiteConfig.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,26 @@ class CliText {
     Q_DECLARE_TR_FUNCTIONS(CliText)
 };
 
+// The send command's options: --magnet, --client KIND, --client-url URL,
+// --client-user USER.
+struct CliSendOptions {
+    bool magnet = false;
+    QString client, clientUrl, clientUser;  // empty when not given
+};
+
+struct CliClientOptions {
+    QCommandLineOption magnet{QStringLiteral("magnet")};
+    QCommandLineOption client{QStringLiteral("client"), QString(), QStringLiteral("KIND")};
+    QCommandLineOption clientUrl{QStringLiteral("client-url"), QString(), QStringLiteral("URL")};
+    QCommandLineOption clientUser{QStringLiteral("client-user"), QString(), QStringLiteral("USER")};
+
+    QList<QCommandLineOption> all() const { return {magnet, client, clientUrl, clientUser}; }
+    CliSendOptions read(const QCommandLineParser& parser) const
+    {
+        return {parser.isSet(magnet), parser.value(client), parser.value(clientUrl), parser.value(clientUser)};
+    }
+};
+
 struct CliContext {
     SiteHosts hosts;
     bool json = false;
@@ -29,6 +51,7 @@ struct CliContext {
     CliProgress* progress = nullptr;  // the progress line on `err`; null for none
     bool fields = false;              // detail: its fields as NAME<TAB>VALUE
     bool outIsTerminal = false;       // `out` is a terminal (no file's bytes go there)
+    CliSendOptions send;              // send: the client options
 
     // Shows the progress line (when there is one).
     void showProgress(const QString& text);
@@ -64,3 +87,4 @@ int MagnetCommand(CliContext& c, const QStringList& args);
 int SubtitlesCommand(CliContext& c, const QStringList& args);
 int SubtitleCommand(CliContext& c, const QStringList& args);
 int ReviewsCommand(CliContext& c, const QStringList& args);
+int SendCommand(CliContext& c, const QStringList& args);
