@@ -27,7 +27,7 @@ bool RunJob(QKeychain::Job* job, int waitMs)
 
 }  // namespace
 
-ClientSecrets::ClientSecrets(int waitMs) : waitMs_(waitMs) {}
+ClientSecrets::ClientSecrets(int waitMs, bool useStore) : waitMs_(waitMs), storeWorks_(useStore) {}
 
 std::optional<std::string> ClientSecrets::read(const std::string& account)
 {

@@ -15,7 +15,8 @@
 
 class ClientSecrets {
 public:
-    explicit ClientSecrets(int waitMs = 10000);
+    // With `useStore` false the store is never asked: memory only.
+    explicit ClientSecrets(int waitMs = 10000, bool useStore = true);
 
     // The secret kept for the account: from the store, else from memory;
     // nothing when neither holds one.

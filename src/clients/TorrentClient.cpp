@@ -63,6 +63,11 @@ std::optional<ClientItem> ClientItemOfTorrent(const Bytes& torrent)
     return item;
 }
 
+bool ClientAddressUsable(const std::string& address)
+{
+    return ClientBase(address).has_value();
+}
+
 ClientOutcome SendToClient(const ClientSettings& settings, const ClientItem& item)
 {
     const std::optional<std::string> base = ClientBase(settings.address);

@@ -72,6 +72,10 @@ struct ClientOutcome {
     }
 };
 
+// True when `address` is one SendToClient would try: http or https, a host,
+// an optional port and path, nothing else. Pure.
+bool ClientAddressUsable(const std::string& address);
+
 // Any thread; blocking; at most a few requests, each under the program's
 // time-outs; cancelled through the thread's FetchCancelScope.
 ClientOutcome SendToClient(const ClientSettings& settings, const ClientItem& item);
