@@ -2,8 +2,10 @@
 // ports: what arrives is checked through each daemon's own API by info-hash.
 #include "clients/TorrentClient.h"
 #include "demo/DemoTorrent.h"
+#include "net/InetFetch.h"
 #include "support/ClientDaemons.h"
 #include "support/LoopbackServer.h"
+#include "support/RawSocketServer.h"
 #include "text/Encodings.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +187,17 @@ TEST(ClientWords, RefusalReasonIsPlainAndBounded)
     EXPECT_LE(outcome.detail.size(), 200u);
     EXPECT_EQ(outcome.detail.find('\x1b'), std::string::npos);
     EXPECT_EQ(outcome.detail.rfind("invalid torrent", 0), 0u);
+}
+
+// A client that takes the connection and never answers: a time-out, not a hang.
+TEST(ClientTimeouts, SilentClientTimesOut)
+{
+    SetFetchTimeouts({2000, 300, 5000});
+    RawSocketServer silent;
+    for (ClientKind kind : {ClientKind::Transmission, ClientKind::QBittorrent, ClientKind::Aria2}) {
+        const ClientOutcome outcome = SendToClient({kind, silent.url(""), "u", "p"}, DemoTorrentItem(0));
+        EXPECT_EQ(outcome.result, ClientResult::TimedOut) << ClientKindName(kind);
+        EXPECT_NE(GbkToUtf8(DescribeClientOutcome(kind, outcome)).find("超时"), std::string::npos);
+    }
+    SetFetchTimeouts(FetchTimeouts{});
 }

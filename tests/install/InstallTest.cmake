@@ -141,7 +141,7 @@ offer velmora-cli --json search ''
 ]=])
 execute_process(COMMAND "${BASH}" --norc --noprofile -c "${complete_script}" bash "${bash_completion}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(expected "home search detail torrent magnet subtitles subtitle reviews\nsearch\n--json\n--catalogue-host\n\n")
+set(expected "home search detail torrent magnet subtitles subtitle reviews send\nsearch send\n--json\n--catalogue-host\n\n")
 if(NOT code EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
   fail("the bash completion offered (${code}):\n${out}${err}\ninstead of:\n${expected}")
 endif()
