@@ -30,7 +30,8 @@ const char* ProgramOf(DaemonKind kind)
     return "";
 }
 
-bool OnPath(const std::string& program)
+// The program's full path on PATH; empty when it is not there.
+std::string OnPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
@@ -39,11 +40,12 @@ bool OnPath(const std::string& program)
         size_t end = dirs.find(':', start);
         if (end == std::string::npos)
             end = dirs.size();
-        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
         start = end + 1;
     }
-    return false;
+    return {};
 }
 
 std::string Base64(const unsigned char* data, int size)
@@ -101,7 +103,7 @@ int FreeLoopbackPort()
 ClientDaemon::ClientDaemon(DaemonKind kind) : kind_(kind)
 {
     const std::string program = ProgramOf(kind);
-    if (!OnPath(program)) {
+    if (OnPath(program).empty()) {
         error_ = program + " is not installed: run scripts/setup";
         return;
     }
@@ -185,6 +187,20 @@ bool ClientDaemon::launch(const std::vector<std::string>& argv, const std::strin
 {
     std::filesystem::create_directories(home);
     const std::string log = folder_ + "/daemon.log";
+    const std::string program = OnPath(argv.front());
+    // Everything the child needs is made before fork: between fork and exec
+    // only async-signal-safe calls are allowed (other threads may hold locks).
+    std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                         "XDG_DATA_HOME=" + home + "/.local/share", "LANG=C.UTF-8"};
+    if (const char* path = std::getenv("PATH"))
+        environment.push_back(std::string("PATH=") + path);
+    std::vector<char*> args, env;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {
@@ -198,16 +214,7 @@ bool ClientDaemon::launch(const std::vector<std::string>& argv, const std::strin
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(out, 2);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        unsetenv("http_proxy");
-        unsetenv("https_proxy");
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
+        execve(program.c_str(), args.data(), env.data());
         _exit(127);
     }
     return true;
