@@ -252,3 +252,53 @@ TEST_F(ClientSendTest, DownloadThenSendSavesTheTorrentAndSendsItOnce)
     Velmora::get().setFileOpenerForTests({});
     TestDesktop::TearDownHome();
 }
+
+TEST_F(ClientSendTest, WithoutAClientTheDialogOpensAndThePasswordIsAskedOnce)
+{
+    const ClientDaemon& daemon = SharedClientDaemon(DaemonKind::Transmission);
+    ASSERT_EQ(daemon.error(), "");
+    select(4);
+
+    {
+        // Cancelled: nothing is chosen, asked or sent.
+        ModalAnswers cancelled;
+        cancelled.then([](QWidget* modal) { modal->close(); });
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        EXPECT_TRUE(cancelled.done());
+        EXPECT_EQ(cancelled.unexpected(), 0);
+        EXPECT_FALSE(window->clientSendRunning());
+        EXPECT_FALSE(QFile::exists(runDir.filePath("config.ini")));
+    }
+
+    QString prompt;
+    ModalAnswers answers;
+    answers
+        .then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ClientSettingsDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->kindBox()->setCurrentIndex(1);
+            dialog->addressEdit()->setText(QString::fromStdString(daemon.address()));
+            dialog->userEdit()->setText(QString::fromStdString(daemon.user()));
+            dialog->accept();
+        })
+        .then([&](QWidget* modal) {
+            ASSERT_EQ(modal->objectName(), QStringLiteral("输入密码"));
+            prompt = modal->findChild<QLabel*>()->text();
+            modal->findChild<QLineEdit*>()->setText(QString::fromStdString(daemon.secret()));
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+    QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+    waitForSend();
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.unexpected(), 0);
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Transmission 的密码"))) << prompt.toStdString();
+    EXPECT_EQ(TakeShownNotice().text, QStringLiteral("已交给BT客户端"));
+    EXPECT_TRUE(Holds(daemon, HashOf(DemoTorrents().at(4))));
+    EXPECT_EQ(window->downloadAndOpen()->text(), QStringLiteral("下载后发送"));
+
+    // Kept for the run: the next send asks nothing.
+    ModalAnswers none;
+    chooseFromMenu("发送磁力链接到客户端");
+    EXPECT_EQ(none.unexpected(), 0);
+    EXPECT_TRUE(TakeShownNotice().reason.contains(QStringLiteral("已有这个种子")));
+}
