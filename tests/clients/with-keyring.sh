@@ -4,17 +4,19 @@
 # keyring is never touched). Where the keyring cannot start headless, says so
 # and runs the command without it.
 set -u
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmora-keyring-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch" XDG_DATA_HOME="$scratch/share" XDG_RUNTIME_DIR="$scratch" XDG_CONFIG_HOME="$scratch/config"
 if ! command -v dbus-run-session >/dev/null || ! command -v gnome-keyring-daemon >/dev/null; then
   echo "dbus-run-session or gnome-keyring-daemon is not installed: run scripts/setup" >&2
   exit 1
 fi
-exec dbus-run-session -- sh -c '
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmora-keyring-XXXXXX")
+export HOME="$scratch" XDG_DATA_HOME="$scratch/share" XDG_RUNTIME_DIR="$scratch" XDG_CONFIG_HOME="$scratch/config"
+dbus-run-session -- sh -c '
   if printf %s velmora-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
     export VELMORA_TEST_KEYRING=1
   else
     echo "gnome-keyring-daemon does not start headless here: testing without a secret service" >&2
   fi
   exec "$@"' sh "$@"
+status=$?
+rm -rf "$scratch"
+exit $status
