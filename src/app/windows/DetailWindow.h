@@ -5,8 +5,8 @@
 // At most one is loaded at a time (Velmora::detailWindow()). It is created by
 // opening a film while none is loaded (LoadDetailWindow) and lives until its
 // close button or the window manager closes it; it then deletes itself and
-// ends the requests of its runs (film detail, torrent download, magnet link)
-// at once. The runs are its own. Window thread only.
+// ends the requests of its runs (film detail, torrent download, magnet link,
+// sending to the torrent client) at once. The runs are its own. Window thread only.
 #pragma once
 
 #include "catalogue/pages/DetailPage.h"
