@@ -1,6 +1,6 @@
 # fish completion for velmora-cli: its commands and options.
 
-set -l commands home search detail torrent magnet subtitles subtitle reviews watchlist history downloads unpack
+set -l commands home search detail torrent magnet subtitles subtitle reviews watchlist history downloads unpack send
 complete -c velmora-cli -f
 
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a home -d 'The home page lists'
@@ -16,6 +16,7 @@ complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a histor
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a downloads -d 'The torrents and subtitles saved'
 complete -c velmora-cli -n "__fish_seen_subcommand_from watchlist; and not __fish_seen_subcommand_from add remove" -a 'add remove'
 complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a unpack -d 'Unpack the subtitles of an archive'
+complete -c velmora-cli -n "not __fish_seen_subcommand_from $commands" -a send -d 'Send one torrent to your torrent client'
 
 complete -c velmora-cli -l json -d 'Print JSON instead of TSV'
 complete -c velmora-cli -l fields -d "detail: print the film's fields as NAME<TAB>VALUE"
@@ -31,5 +32,9 @@ complete -c velmora-cli -l video -r -F -d 'unpack: name the subtitles after this
 complete -c velmora-cli -l keep-encoding -d "unpack: keep the subtitles' own encoding"
 complete -c velmora-cli -l unpack -d 'subtitle: unpack the downloaded archive'
 complete -c velmora-cli -n '__fish_seen_subcommand_from unpack' -F
+complete -c velmora-cli -l magnet -d 'send: send the magnet link instead of the torrent file'
+complete -c velmora-cli -l client -x -a 'transmission qbittorrent aria2' -d 'send: the torrent client'
+complete -c velmora-cli -l client-url -x -d "send: the client's address, http(s)://HOST:PORT"
+complete -c velmora-cli -l client-user -x -d 'send: the user name the client knows'
 complete -c velmora-cli -s h -l help -d 'Show the help and exit'
 complete -c velmora-cli -l version -d 'Show the version and exit'

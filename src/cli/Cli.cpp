@@ -33,6 +33,7 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("subtitle"), SubtitleCommand},   {QStringLiteral("reviews"), ReviewsCommand},
         {QStringLiteral("watchlist"), WatchlistCommand}, {QStringLiteral("history"), HistoryCommand},
         {QStringLiteral("downloads"), DownloadsCommand}, {QStringLiteral("unpack"), UnpackCommand},
+        {QStringLiteral("send"), SendCommand},
     };
     return commands;
 }
@@ -135,6 +136,8 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     const QCommandLineOption keepEncoding(QStringLiteral("keep-encoding"));
     const QCommandLineOption unpack(QStringLiteral("unpack"));
     parser.addOptions({help, version, json, fields, output, library, folder, video, keepEncoding, unpack});
+    const CliClientOptions clientOptions;
+    parser.addOptions(clientOptions.all());
     AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -193,6 +196,13 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         err << CliUsageError(CliText::tr("--unpack belongs to the subtitle command")).toStdString();
         return kCliUsage;
     }
+    if (command->first != QStringLiteral("send"))
+        for (const QCommandLineOption& option : clientOptions.all())
+            if (parser.isSet(option)) {
+                err << CliUsageError(CliText::tr("%1 belongs to the send command").arg(Dashed(option.names().last())))
+                           .toStdString();
+                return kCliUsage;
+            }
     positional.removeFirst();
     if (parser.isSet(library) && parser.value(library).isEmpty()) {
         err << CliUsageError(CliText::tr("--library needs a file name")).toStdString();
@@ -226,5 +236,6 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     context.unpackFolder = CliArgumentBytes(parser.value(folder));
     context.video = CliArgumentBytes(parser.value(video));
     context.keepEncoding = parser.isSet(keepEncoding);
+    context.send = clientOptions.read(parser);
     return command->second(context, positional);
 }

@@ -6,6 +6,7 @@
 #include "app/runs/WindowRun.h"
 #include "app/startup/SettingsFile.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/ClientSecretPrompt.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
@@ -93,9 +94,10 @@ void TorrentDownloadRun::start()
         }
         std::string whyNot;
         const bool saved = SaveFileWhole(file, fetched.torrent, &whyNot);
-        run.post([this, saved, whyNot = QString::fromLocal8Bit(whyNot)] {
+        run.post([this, saved, whyNot = QString::fromLocal8Bit(whyNot), torrent = fetched.torrent] {
             outcome_ = saved ? Outcome::Saved : Outcome::SaveFailed;
             reason_ = whyNot;
+            saved_ = saved ? torrent : Bytes();
         });
     });
 }
@@ -111,6 +113,10 @@ void TorrentDownloadRun::ended()
         note->showSaved(path_);
         if (!DownloadAndOpenIsOn())
             break;
+        if (ChosenClient()) {
+            window_->sendSavedTorrent(std::exchange(saved_, {}));
+            break;
+        }
         // Told in the message when no program takes torrent files.
         const QPointer<SavedFileNote> guarded(note);
         Velmora::get().openFile(path_, [guarded, path = path_](bool opened) {

@@ -37,6 +37,8 @@ const Notice* NoticeFor(int kind)
         {"这一行不是种子文件", Anchor::Main, 200, 300},
         {"字幕文件已不存在", Anchor::Subtitle, 500, 60},
         {"搜索失败", Anchor::Main, 280, 100},
+        {"发送到BT客户端失败", Anchor::Main, 200, 300},
+        {"已交给BT客户端", Anchor::Main, 200, 300},
     };
     if (kind < 1 || kind > static_cast<int>(std::size(notices)))
         return nullptr;

@@ -28,6 +28,8 @@ enum NoticeKinds : int {
     kNoticeNotATorrent = 10,      // "这一行不是种子文件" (placed like kind 6)
     kNoticeSubtitleGone = 11,     // "字幕文件已不存在" (placed like kinds 3 and 4)
     kNoticeSearchFailed = 12,     // "搜索失败", with the reason (placed like kind 5)
+    kNoticeSendFailed = 13,       // "发送到BT客户端失败", with the reason (placed like kind 6)
+    kNoticeSent = 14,             // "已交给BT客户端", with what the client did (placed like kind 6)
 };
 
 class NoticeWindow : public QDialog {

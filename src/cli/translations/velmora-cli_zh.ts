@@ -83,6 +83,8 @@ Commands:
   history                   your earlier searches, newest first
   downloads                 the torrents and subtitle archives saved, newest first
   unpack ARCHIVE            unpack an archive&apos;s subtitles beside it, as UTF-8
+  send ID UHASH             send one torrent to your torrent client (its magnet link with
+                            --magnet)
 
 Options:
       --json                print JSON instead of TSV: JSON Lines, one object for detail
@@ -100,6 +102,11 @@ Options:
       --config FILE         use FILE as the settings file (see below)
       --library FILE        use FILE as your library (watchlist, history, downloads;
                             default %4, with --demo %5)
+      --magnet              send: send the magnet link instead of the torrent file
+      --client KIND         send: transmission, qbittorrent or aria2 (default: the
+                            settings file&apos;s [client] section)
+      --client-url URL      send: the client&apos;s address, http[s]://HOST:PORT
+      --client-user USER    send: the user name the client knows
   -h, --help                show this help and exit
       --version             show the version and exit
 
@@ -112,12 +119,15 @@ Examples:
   velmora-cli torrent 23051 UHASH -o film.torrent
   velmora-cli magnet 23051 UHASH
   velmora-cli unpack subs.rar --video Film.2019.1080p.mkv
+  velmora-cli send --client qbittorrent --client-url http://127.0.0.1:8080 \
+      --client-user admin 23051 UHASH
 
 Output: tab-separated values under a header line, or JSON with --json; UTF-8. Control
 characters a site sends are printed escaped. Progress shows on the error stream when it
 is a terminal.
-Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site
-failure, 4 local file error (the reason on the error stream).
+The client&apos;s password or token: VELMORA_CLIENT_SECRET, else the desktop&apos;s secret store.
+Exit status: 0 found (or sent), 1 nothing found, 2 usage error or a bad settings file,
+3 site or torrent client failure, 4 local file error (the reason on the error stream).
 
 </source>
         <translation>用法：velmora-cli [选项]... 命令 [参数]...
@@ -138,6 +148,7 @@ failure, 4 local file error (the reason on the error stream).
   history                   你以前的搜索，最新的在前
   downloads                 已保存的种子文件和字幕压缩包，最新的在前
   unpack 压缩包             把压缩包里的字幕解压到它旁边，并转为 UTF-8
+  send ID UHASH             把一个种子发送到你的 BT 客户端（加 --magnet 时发送其磁力链接）
 
 选项：
       --json                输出 JSON 而非 TSV：JSON Lines，detail 输出一个对象
@@ -154,6 +165,10 @@ failure, 4 local file error (the reason on the error stream).
       --config 文件         以该文件为设置文件（见下）
       --library 文件        以该文件为你的资料库（想看、搜索记录、下载记录；
                             默认 %4，加 --demo 时为 %5）
+      --magnet              send：发送磁力链接而不是种子文件
+      --client 种类         send：transmission、qbittorrent 或 aria2（默认取设置文件的 [client] 节）
+      --client-url 地址     send：客户端的地址，http[s]://主机:端口
+      --client-user 用户    send：客户端的用户名
   -h, --help                显示本帮助并退出
       --version             显示版本并退出
 
@@ -166,11 +181,14 @@ failure, 4 local file error (the reason on the error stream).
   velmora-cli torrent 23051 UHASH -o film.torrent
   velmora-cli magnet 23051 UHASH
   velmora-cli unpack subs.rar --video Film.2019.1080p.mkv
+  velmora-cli send --client qbittorrent --client-url http://127.0.0.1:8080 \
+      --client-user admin 23051 UHASH
 
 输出：带表头行的制表符分隔值，或用 --json 输出 JSON；UTF-8。站点发来的控制字符以转义形式
 输出。标准错误是终端时，在其上显示进度。
-退出状态：0 找到，1 什么也没找到，2 用法错误或设置文件不可用，3 站点出错，
-4 本地文件出错（原因见标准错误）。
+客户端的密码或令牌：取 VELMORA_CLIENT_SECRET，否则取桌面的密钥库。
+退出状态：0 找到（或已发送），1 什么也没找到，2 用法错误或设置文件不可用，
+3 站点或 BT 客户端出错，4 本地文件出错（原因见标准错误）。
 
 </translation>
     </message>
@@ -387,6 +405,28 @@ failure, 4 local file error (the reason on the error stream).
     <message>
         <source>no such video file: %1</source>
         <translation>没有这个视频文件：%1</translation>
+        <source>%1 belongs to the send command</source>
+        <translation>%1 只用于 send 命令</translation>
+    </message>
+    <message>
+        <source>--client-url and --client-user need --client KIND</source>
+        <translation>--client-url 和 --client-user 需要 --client 种类</translation>
+    </message>
+    <message>
+        <source>no torrent client chosen: give --client KIND --client-url URL, or set one in the settings file</source>
+        <translation>没有选定 BT 客户端：请给出 --client 种类 --client-url 地址，或在设置文件中设定</translation>
+    </message>
+    <message>
+        <source>--client must be transmission, qbittorrent or aria2, not &apos;%1&apos;</source>
+        <translation>--client 应为 transmission、qbittorrent 或 aria2，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--client needs --client-url URL</source>
+        <translation>--client 需要 --client-url 地址</translation>
+    </message>
+    <message>
+        <source>Sending to the torrent client…</source>
+        <translation>正在发送到 BT 客户端…</translation>
     </message>
 </context>
 </TS>
