@@ -303,6 +303,8 @@ Exit status: 0 found (or sent), 1 nothing found, 2 usage error or a bad settings
     <message>
         <source>takes no argument</source>
         <translation>不接受参数</translation>
+    </message>
+    <message>
         <source>-d, --video and --keep-encoding belong to unpack and subtitle --unpack</source>
         <translation>-d、--video 和 --keep-encoding 只用于 unpack 和 subtitle --unpack</translation>
     </message>
@@ -405,6 +407,8 @@ Exit status: 0 found (or sent), 1 nothing found, 2 usage error or a bad settings
     <message>
         <source>no such video file: %1</source>
         <translation>没有这个视频文件：%1</translation>
+    </message>
+    <message>
         <source>%1 belongs to the send command</source>
         <translation>%1 只用于 send 命令</translation>
     </message>
