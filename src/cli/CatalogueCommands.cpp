@@ -8,6 +8,7 @@
 #include "cli/Cli.h"
 #include "cli/CliProgress.h"
 #include "cli/CliTable.h"
+#include "library/FilmId.h"
 #include "text/Encodings.h"
 
 Text FromArgument(const QString& argument)
@@ -78,22 +79,6 @@ int CliSaveDownload(CliContext& c, const Bytes& bytes)
 }
 
 namespace {
-
-// The film's id in its detail-page address ("…/subject/23051.html"); empty
-// when the address has none.
-Text FilmIdOfUrl(const Text& url)
-{
-    const size_t at = url.rfind("/subject/");
-    if (at == Text::npos)
-        return {};
-    const size_t start = at + 9;
-    size_t end = start;
-    while (end < url.size() && end - start < 20 && url[end] >= '0' && url[end] <= '9')
-        ++end;
-    if (end == start || url.compare(end, 5, ".html") != 0)
-        return {};
-    return url.substr(start, end - start);
-}
 
 // The cells a film row shares between home and search: id, the title as a
 // person reads it, the title as the site sent it, rating, address.

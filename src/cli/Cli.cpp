@@ -32,13 +32,14 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("magnet"), MagnetCommand},       {QStringLiteral("subtitles"), SubtitlesCommand},
         {QStringLiteral("subtitle"), SubtitleCommand},   {QStringLiteral("reviews"), ReviewsCommand},
         {QStringLiteral("watchlist"), WatchlistCommand}, {QStringLiteral("history"), HistoryCommand},
-        {QStringLiteral("downloads"), DownloadsCommand},
+        {QStringLiteral("downloads"), DownloadsCommand}, {QStringLiteral("unpack"), UnpackCommand},
+        {QStringLiteral("send"), SendCommand},
     };
     return commands;
 }
 // A word of the command line as text: decoded as UTF-8, with each byte that
 // starts no valid UTF-8 character kept as U+DC00 + the byte, a lone surrogate
-// that no valid UTF-8 decodes to, so that ArgumentBytes gives back exactly the
+// that no valid UTF-8 decodes to, so that CliArgumentBytes gives back exactly the
 // bytes the system gave (a file name in another encoding, say).
 QString ArgumentText(const std::string& bytes)
 {
@@ -64,7 +65,9 @@ QString ArgumentText(const std::string& bytes)
     return text;
 }
 
-std::string ArgumentBytes(const QString& text)
+}  // namespace
+
+std::string CliArgumentBytes(const QString& text)
 {
     std::string bytes;
     qsizetype run = 0;  // start of the text not yet converted
@@ -78,6 +81,8 @@ std::string ArgumentBytes(const QString& text)
     }
     return bytes + QStringView(text).sliced(run).toUtf8().toStdString();
 }
+
+namespace {
 
 // The file named with --config holds for one run of a command.
 struct ConfigFileForRun {
@@ -126,7 +131,13 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, version, json, fields, output, library});
+    const QCommandLineOption folder(QStringLiteral("d"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption video(QStringLiteral("video"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption keepEncoding(QStringLiteral("keep-encoding"));
+    const QCommandLineOption unpack(QStringLiteral("unpack"));
+    parser.addOptions({help, version, json, fields, output, library, folder, video, keepEncoding, unpack});
+    const CliClientOptions clientOptions;
+    parser.addOptions(clientOptions.all());
     AddSiteOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -173,6 +184,25 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         err << CliUsageError(CliText::tr("--fields belongs to the detail command")).toStdString();
         return kCliUsage;
     }
+    // The unpacking options belong to the commands that unpack.
+    const bool unpacks = command->first == QStringLiteral("unpack") ||
+                         (command->first == QStringLiteral("subtitle") && parser.isSet(unpack));
+    if (!unpacks && (parser.isSet(folder) || parser.isSet(video) || parser.isSet(keepEncoding))) {
+        err << CliUsageError(CliText::tr("-d, --video and --keep-encoding belong to unpack and subtitle --unpack"))
+                   .toStdString();
+        return kCliUsage;
+    }
+    if (parser.isSet(unpack) && command->first != QStringLiteral("subtitle")) {
+        err << CliUsageError(CliText::tr("--unpack belongs to the subtitle command")).toStdString();
+        return kCliUsage;
+    }
+    if (command->first != QStringLiteral("send"))
+        for (const QCommandLineOption& option : clientOptions.all())
+            if (parser.isSet(option)) {
+                err << CliUsageError(CliText::tr("%1 belongs to the send command").arg(Dashed(option.names().last())))
+                           .toStdString();
+                return kCliUsage;
+            }
     positional.removeFirst();
     if (parser.isSet(library) && parser.value(library).isEmpty()) {
         err << CliUsageError(CliText::tr("--library needs a file name")).toStdString();
@@ -196,11 +226,16 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     }
     CliProgress progress(out, err, terminal.err, terminal.columns);
     CliContext context{
-        sites.hosts,          parser.isSet(json), ArgumentBytes(parser.value(output)), out, err, &progress,
+        sites.hosts,          parser.isSet(json), CliArgumentBytes(parser.value(output)), out, err, &progress,
         parser.isSet(fields), terminal.out};
     // The user's own library, or the demo's beside it: trying the demo never
     // mixes with the user's films.
-    const std::string libraryFile = ArgumentBytes(parser.value(library));
+    const std::string libraryFile = CliArgumentBytes(parser.value(library));
     context.libraryFile = ChooseLibraryFile(QFile::decodeName(QByteArray::fromStdString(libraryFile)), options.demo);
+    context.unpack = parser.isSet(unpack);
+    context.unpackFolder = CliArgumentBytes(parser.value(folder));
+    context.video = CliArgumentBytes(parser.value(video));
+    context.keepEncoding = parser.isSet(keepEncoding);
+    context.send = clientOptions.read(parser);
     return command->second(context, positional);
 }

@@ -8,8 +8,9 @@
 //   velmora-cli [options] torrent ID UHASH -o FILE
 //   velmora-cli [options] magnet ID UHASH
 //   velmora-cli [options] subtitles TITLE
-//   velmora-cli [options] subtitle PAGE-ID -o FILE
+//   velmora-cli [options] subtitle PAGE-ID -o FILE [--unpack]
 //   velmora-cli [options] reviews FILM-ID
+//   velmora-cli [options] unpack ARCHIVE [-d DIR] [--video FILE] [--keep-encoding]
 //
 // Output is UTF-8: tab-separated values under a header line, or JSON Lines
 // with --json; a file name given with -o is printed as given, and "-o -"

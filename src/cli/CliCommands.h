@@ -7,6 +7,8 @@
 #include "catalogue/SiteConfig.h"
 #include "library/Library.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,26 @@ class CliText {
     Q_DECLARE_TR_FUNCTIONS(CliText)
 };
 
+// The send command's options: --magnet, --client KIND, --client-url URL,
+// --client-user USER.
+struct CliSendOptions {
+    bool magnet = false;
+    QString client, clientUrl, clientUser;  // empty when not given
+};
+
+struct CliClientOptions {
+    QCommandLineOption magnet{QStringLiteral("magnet")};
+    QCommandLineOption client{QStringLiteral("client"), QString(), QStringLiteral("KIND")};
+    QCommandLineOption clientUrl{QStringLiteral("client-url"), QString(), QStringLiteral("URL")};
+    QCommandLineOption clientUser{QStringLiteral("client-user"), QString(), QStringLiteral("USER")};
+
+    QList<QCommandLineOption> all() const { return {magnet, client, clientUrl, clientUser}; }
+    CliSendOptions read(const QCommandLineParser& parser) const
+    {
+        return {parser.isSet(magnet), parser.value(client), parser.value(clientUrl), parser.value(clientUser)};
+    }
+};
+
 struct CliContext {
     SiteHosts hosts;
     bool json = false;
@@ -33,6 +55,11 @@ struct CliContext {
     bool outIsTerminal = false;       // `out` is a terminal (no file's bytes go there)
     QString libraryFile;              // the user's library: --library, or the default one (the demo's with --demo)
     std::unique_ptr<Library> openedLibrary;
+    bool unpack = false;        // subtitle: unpack the saved archive (--unpack)
+    std::string unpackFolder;   // -d DIR as given; empty: beside the archive
+    std::string video;          // --video FILE as given; empty: no video
+    bool keepEncoding = false;  // --keep-encoding: subtitles keep their bytes
+    CliSendOptions send;        // send: the client options
 
     // Shows the progress line (when there is one).
     void showProgress(const QString& text);
@@ -44,6 +71,9 @@ struct CliContext {
     // Writes what the library has to tell since the last call, if anything.
     void tellLibrary();
 };
+
+// A command-line word as the bytes the system gave (a path, UTF-8 or not).
+std::string CliArgumentBytes(const QString& text);
 
 // A command-line argument (UTF-8) as GBK text.
 Text FromArgument(const QString& argument);
@@ -79,3 +109,12 @@ int DownloadsCommand(CliContext& c, const QStringList& args);
 
 // Records a file saved with -o (not "-") in the library's downloads.
 void CliRecordDownload(CliContext& c, DownloadKind kind, const Text& filmId, const Text& itemId);
+int UnpackCommand(CliContext& c, const QStringList& args);
+
+// Unpacks the subtitles of the archive at `archive` as the context's options
+// say (-d, --video, --keep-encoding), prints a row per file written and tells
+// every subtitle not written with its reason. Returns the exit status: found
+// when every subtitle was written, nothing found when the archive holds none,
+// else the local-file status.
+int CliUnpack(CliContext& c, const std::string& archive);
+int SendCommand(CliContext& c, const QStringList& args);

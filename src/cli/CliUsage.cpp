@@ -10,19 +10,23 @@
 const QStringList& CliCommandNames()
 {
     static const QStringList names = {
-        QStringLiteral("home"),      QStringLiteral("search"),    QStringLiteral("detail"),   QStringLiteral("torrent"),
-        QStringLiteral("magnet"),    QStringLiteral("subtitles"), QStringLiteral("subtitle"), QStringLiteral("reviews"),
-        QStringLiteral("watchlist"), QStringLiteral("history"),   QStringLiteral("downloads")};
+        QStringLiteral("home"),     QStringLiteral("search"),    QStringLiteral("detail"),
+        QStringLiteral("torrent"),  QStringLiteral("magnet"),    QStringLiteral("subtitles"),
+        QStringLiteral("subtitle"), QStringLiteral("reviews"),   QStringLiteral("watchlist"),
+        QStringLiteral("history"),  QStringLiteral("downloads"), QStringLiteral("unpack"),
+        QStringLiteral("send")};
     return names;
 }
 
 const QStringList& CliOptionNames()
 {
     static const QStringList names = {
-        QStringLiteral("--json"),        QStringLiteral("--fields"),         QStringLiteral("--output"),
-        QStringLiteral("--demo"),        QStringLiteral("--catalogue-host"), QStringLiteral("--subtitle-host"),
-        QStringLiteral("--review-host"), QStringLiteral("--config"),         QStringLiteral("--library"),
-        QStringLiteral("--help"),        QStringLiteral("--version")};
+        QStringLiteral("--json"),          QStringLiteral("--fields"),         QStringLiteral("--output"),
+        QStringLiteral("--demo"),          QStringLiteral("--catalogue-host"), QStringLiteral("--subtitle-host"),
+        QStringLiteral("--review-host"),   QStringLiteral("--config"),         QStringLiteral("--library"),
+        QStringLiteral("--help"),          QStringLiteral("--version"),        QStringLiteral("--video"),
+        QStringLiteral("--keep-encoding"), QStringLiteral("--unpack"),         QStringLiteral("--magnet"),
+        QStringLiteral("--client"),        QStringLiteral("--client-url"),     QStringLiteral("--client-user")};
     return names;
 }
 
@@ -47,11 +51,18 @@ QString CliHelpText(const QString& settingsFile)
                        "  watchlist remove ID       take a film off the watchlist\n"
                        "  history                   your earlier searches, newest first\n"
                        "  downloads                 the torrents and subtitle archives saved, newest first\n"
+                       "  unpack ARCHIVE            unpack an archive's subtitles beside it, as UTF-8\n"
+                       "  send ID UHASH             send one torrent to your torrent client (its magnet link with\n"
+                       "                            --magnet)\n"
                        "\n"
                        "Options:\n"
                        "      --json                print JSON instead of TSV: JSON Lines, one object for detail\n"
                        "      --fields              detail: print the film's fields as NAME<TAB>VALUE\n"
                        "  -o, --output FILE         the file a download is written to; - for the output\n"
+                       "  -d DIR                    unpack: the folder the subtitles go into\n"
+                       "      --video FILE          unpack: put the subtitles beside FILE, named after it\n"
+                       "      --keep-encoding       unpack: keep the subtitles' own encoding\n"
+                       "      --unpack              subtitle: unpack the saved archive as unpack does\n"
                        "      --demo                serve the built-in demo site on 127.0.0.1 and use it for all\n"
                        "                            three sites\n"
                        "      --catalogue-host [https://]HOST[:PORT]  the catalogue site (default %1)\n"
@@ -60,6 +71,11 @@ QString CliHelpText(const QString& settingsFile)
                        "      --config FILE         use FILE as the settings file (see below)\n"
                        "      --library FILE        use FILE as your library (watchlist, history, downloads;\n"
                        "                            default %4, with --demo %5)\n"
+                       "      --magnet              send: send the magnet link instead of the torrent file\n"
+                       "      --client KIND         send: transmission, qbittorrent or aria2 (default: the\n"
+                       "                            settings file's [client] section)\n"
+                       "      --client-url URL      send: the client's address, http[s]://HOST:PORT\n"
+                       "      --client-user USER    send: the user name the client knows\n"
                        "  -h, --help                show this help and exit\n"
                        "      --version             show the version and exit\n"
                        "\n"
@@ -71,12 +87,16 @@ QString CliHelpText(const QString& settingsFile)
                        "  velmora-cli detail --fields 23051\n"
                        "  velmora-cli torrent 23051 UHASH -o film.torrent\n"
                        "  velmora-cli magnet 23051 UHASH\n"
+                       "  velmora-cli unpack subs.rar --video Film.2019.1080p.mkv\n"
+                       "  velmora-cli send --client qbittorrent --client-url http://127.0.0.1:8080 \\\n"
+                       "      --client-user admin 23051 UHASH\n"
                        "\n"
                        "Output: tab-separated values under a header line, or JSON with --json; UTF-8. Control\n"
                        "characters a site sends are printed escaped. Progress shows on the error stream when it\n"
                        "is a terminal.\n"
-                       "Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site\n"
-                       "failure, 4 local file error (the reason on the error stream).\n"
+                       "The client's password or token: VELMORA_CLIENT_SECRET, else the desktop's secret store.\n"
+                       "Exit status: 0 found (or sent), 1 nothing found, 2 usage error or a bad settings file,\n"
+                       "3 site or torrent client failure, 4 local file error (the reason on the error stream).\n"
                        "\n")
                .arg(QString::fromStdString(defaults.catalogue), QString::fromStdString(defaults.subtitle),
                     QString::fromStdString(defaults.review), ChooseLibraryFile({}, false),

@@ -37,7 +37,14 @@ public:
     void save(const Bytes& archive) override
     {
         saved = true;
-        status = CliSaveDownload(context, archive);
+        if (!context.unpack) {
+            status = CliSaveDownload(context, archive);
+            return;
+        }
+        // Unpacked, the subtitles' rows say what was written.
+        std::string whyNot;
+        status = SaveFileWhole(context.outputFile, archive, &whyNot) ? CliUnpack(context, context.outputFile)
+                                                                     : CliFileFail(context, whyNot);
     }
     void failed(const LoadFailure& why) override { failure = why; }
 
@@ -111,6 +118,11 @@ int SubtitleCommand(CliContext& c, const QStringList& args)
     }
     if (!CliOutputTakesBytes(c, "subtitle"))
         return kCliUsage;
+    if (c.unpack && c.outputFile == "-") {
+        c.error() << "subtitle: " << CliText::tr("--unpack needs the archive in a file: name one with -o").toStdString()
+                  << '\n';
+        return kCliUsage;
+    }
     ArchiveToFile port(c);
     c.showProgress(CliText::tr("Downloading the subtitle archive…"));
     SubtitleDownload(c.hosts.subtitle, FromArgument(args.first()), port);

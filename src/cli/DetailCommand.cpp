@@ -9,6 +9,7 @@
 #include "catalogue/FilmDetailLoader.h"
 #include "catalogue/TorrentTraits.h"
 #include "catalogue/pages/FilmRow.h"
+#include "library/FilmId.h"
 #include "text/Encodings.h"
 
 #include <QJsonArray>
@@ -155,16 +156,6 @@ bool IsNotFound(const LoadFailure& why)
            (why.request.httpStatus == 404 || why.request.httpStatus == 410);
 }
 
-Text FilmIdOfDetailUrl(const Text& url)
-{
-    const size_t at = url.rfind("/subject/");
-    const size_t end = at == Text::npos ? Text::npos : url.find(".html", at);
-    if (end == Text::npos)
-        return {};
-    const Text id = url.substr(at + 9, end - at - 9);
-    return !id.empty() && id.size() <= 20 && id.find_first_not_of("0123456789") == Text::npos ? id : Text();
-}
-
 }  // namespace
 
 int DetailCommand(CliContext& c, const QStringList& args)
@@ -194,6 +185,6 @@ int DetailCommand(CliContext& c, const QStringList& args)
     }
     if (port.failure.failed())
         return CliFail(c, port.failure);
-    port.print(numeric ? film.toStdString() : FilmIdOfDetailUrl(url));
+    port.print(numeric ? film.toStdString() : FilmIdOfUrl(url));
     return kCliFound;
 }

@@ -144,7 +144,7 @@ offer velmora-cli watchlist add ''
 ]=])
 execute_process(COMMAND "${BASH}" --norc --noprofile -c "${complete_script}" bash "${bash_completion}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(expected "home search detail torrent magnet subtitles subtitle reviews watchlist history downloads\nsearch\n--json\n--catalogue-host\n\nadd remove\n\n")
+set(expected "home search detail torrent magnet subtitles subtitle reviews watchlist history downloads unpack send\nsearch send\n--json\n--catalogue-host\n\nadd remove\n\n")
 if(NOT code EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
   fail("the bash completion offered (${code}):\n${out}${err}\ninstead of:\n${expected}")
 endif()

@@ -9,6 +9,7 @@
 #include "app/windows/SaveFileDialog.h"
 #include "app/windows/SavedFileNote.h"
 #include "app/windows/SubtitleWindow.h"
+#include "app/windows/UnpackWindow.h"
 #include "catalogue/LoaderCancel.h"
 #include "catalogue/SiteConfig.h"
 #include "catalogue/TorrentDownload.h"
@@ -74,6 +75,8 @@ void SubtitleDownloadRun::ended()
             saved_.path = QFile::encodeName(path_).toStdString();
             Velmora::get().library().recordDownload(saved_);
             window_->savedFileNote()->showSaved(path_);
+            // The archive's subtitles, ready to unpack.
+            OpenUnpackWindow(path_);
         } else
             ShowNotice(kNoticeSaveFailed, true, reason_);
         break;

@@ -19,7 +19,8 @@
 //     name is taken, the dialog asks again (cancelled: nothing is written);
 //  5. the file, written completely or not at all: a failed write gives
 //     notice 8 with the system's reason; a saved one, the window's message
-//     of where it went (SavedFileNote).
+//     of where it went (SavedFileNote) and an unpack window on it
+//     (UnpackWindow.h).
 // Every failure leaves every file as it was. Closing the window ends the
 // download at once, without a notice and without writing.
 #pragma once

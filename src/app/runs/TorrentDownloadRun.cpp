@@ -6,6 +6,7 @@
 #include "app/runs/WindowRun.h"
 #include "app/startup/SettingsFile.h"
 #include "app/startup/Velmora.h"
+#include "app/windows/ClientSecretPrompt.h"
 #include "app/windows/DetailWindow.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
@@ -79,8 +80,8 @@ void TorrentDownloadRun::start()
     outcome_ = Outcome::None;
     path_ = path;
     // What the library keeps of the file once it is saved; the torrent's id is its film's.
-    saved_ = DownloadRecord{torrent->id,    SelectedFilmTitle(), DownloadKind::Torrent,
-                            torrent->title, torrent->uhash,      QFile::encodeName(path).toStdString()};
+    record_ = DownloadRecord{torrent->id,    SelectedFilmTitle(), DownloadKind::Torrent,
+                             torrent->title, torrent->uhash,      QFile::encodeName(path).toStdString()};
     run_->start([this, host = CatalogueHost(), id = torrent->id, uhash = torrent->uhash,
                  file = QFile::encodeName(path).toStdString()](const RunContext& run) {
         // `this` is touched only in the step, which runs while this object exists.
@@ -96,9 +97,10 @@ void TorrentDownloadRun::start()
         }
         std::string whyNot;
         const bool saved = SaveFileWhole(file, fetched.torrent, &whyNot);
-        run.post([this, saved, whyNot = QString::fromLocal8Bit(whyNot)] {
+        run.post([this, saved, whyNot = QString::fromLocal8Bit(whyNot), torrent = fetched.torrent] {
             outcome_ = saved ? Outcome::Saved : Outcome::SaveFailed;
             reason_ = whyNot;
+            saved_ = saved ? torrent : Bytes();
         });
     });
 }
@@ -110,11 +112,15 @@ void TorrentDownloadRun::ended()
     case Outcome::DownloadFailed: ShowNotice(kNoticeDownloadFailed, true, reason_); break;
     case Outcome::SaveFailed: ShowNotice(kNoticeSaveFailed, true, reason_); break;
     case Outcome::Saved: {
-        Velmora::get().library().recordDownload(saved_);
+        Velmora::get().library().recordDownload(record_);
         SavedFileNote* note = window_->savedFileNote();
         note->showSaved(path_);
         if (!DownloadAndOpenIsOn())
             break;
+        if (ChosenClient()) {
+            window_->sendSavedTorrent(std::exchange(saved_, {}));
+            break;
+        }
         // Told in the message when no program takes torrent files.
         const QPointer<SavedFileNote> guarded(note);
         Velmora::get().openFile(path_, [guarded, path = path_](bool opened) {

@@ -24,7 +24,9 @@
 //    (modal) with the system's reason, nothing opened;
 //  - else the window's message says where the file went (SavedFileNote) and
 //    the saved file is opened when the setting says so; when no program
-//    takes it, the message says so.
+//    takes it, the message says so. With a torrent client chosen ("发送到…")
+//    the setting reads "下载后发送": the saved torrent is sent to the client
+//    instead (ClientSendRun.h), not fetched again.
 // Closing the window cancels the running download's request; no notice follows.
 #pragma once
 
@@ -59,9 +61,10 @@ private:
     DetailWindow* window_;
     WindowRun* run_;
     Outcome outcome_ = Outcome::None;
-    QString reason_;  // why the download failed
-    QString path_;    // the file the run writes
-    DownloadRecord saved_;
+    QString reason_;         // why the download failed
+    QString path_;           // the file the run writes
+    DownloadRecord record_;  // what the library keeps of the saved file
+    Bytes saved_;            // what was saved, for "下载后发送"
 };
 
 // The name the dialog proposes for a film title: the title as the list shows

@@ -16,6 +16,7 @@
 #include "app/lists/RowHeightHook.h"
 #include "app/runs/Workers.h"
 #include "app/startup/WindowLibrary.h"
+#include "clients/ClientSecrets.h"
 
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,10 @@ public:
     // default), every window opens as its layout says.
     bool remembersPlaces() const { return remembersPlaces_; }
     void setRemembersPlaces(bool on) { remembersPlaces_ = on; }
+    // The torrent client's secrets: the desktop's secret store, or memory
+    // until the program ends.
+    ClientSecrets& clientSecrets() { return clientSecrets_; }
+
     // Opens a saved file (or a folder) with the desktop's default handler
     // for it (DesktopOpen.h); `done`, when given, learns later whether a
     // program took it.
@@ -90,6 +95,7 @@ private:
     std::function<void(const QString&)> fileOpener_;
     bool testOpenerOpens_ = true;
     std::atomic<uint64_t> titleScanSteps_{0};
+    ClientSecrets clientSecrets_;
 
     static Velmora* current_;
 };

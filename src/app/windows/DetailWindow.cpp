@@ -3,6 +3,7 @@
 #include "app/GbkQt.h"
 #include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
+#include "app/runs/ClientSendRun.h"
 #include "app/runs/FilmDetailRun.h"
 #include "app/runs/MagnetRun.h"
 #include "app/runs/TorrentDownloadRun.h"
@@ -11,6 +12,8 @@
 #include "app/startup/Velmora.h"
 #include "app/windows/Anchors.h"
 #include "app/windows/Caption.h"
+#include "app/windows/ClientSecretPrompt.h"
+#include "app/windows/ClientSettingsDialog.h"
 #include "app/windows/CloseButton.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/NamedButton.h"
@@ -46,6 +49,7 @@ DetailWindow::DetailWindow(QWidget* parent) : QWidget(parent)
     detailRun_ = new FilmDetailRun(this);
     downloadRun_ = new TorrentDownloadRun(this);
     magnetRun_ = new MagnetRun(this);
+    sendRun_ = new ClientSendRun(this);
     buildLayout();
     connectEvents();
     // Its place is MainWindow's right edge; only its size is its own.
@@ -63,6 +67,7 @@ void DetailWindow::closeEvent(QCloseEvent* event)
     detailRun_->cancel();
     downloadRun_->cancel();
     magnetRun_->cancel();
+    sendRun_->cancel();
     Velmora& velmora = Velmora::get();
     if (velmora.detailWindow() == this)
         velmora.setDetailWindow(nullptr);
@@ -124,6 +129,14 @@ void DetailWindow::buildLayout()
     torrentMenu_->setObjectName(QStringLiteral("菜单_下载列表"));
     magnetAction_ = torrentMenu_->addAction(QStringLiteral("复制磁力链接"), this, &DetailWindow::copyMagnetLink);
     magnetAction_->setObjectName(QStringLiteral("复制磁力链接"));
+    sendAction_ = torrentMenu_->addAction(QStringLiteral("发送到客户端"), this, &DetailWindow::sendTorrent);
+    sendAction_->setObjectName(QStringLiteral("发送到客户端"));
+    sendMagnetAction_ =
+        torrentMenu_->addAction(QStringLiteral("发送磁力链接到客户端"), this, &DetailWindow::sendMagnetLink);
+    sendMagnetAction_->setObjectName(QStringLiteral("发送磁力链接到客户端"));
+    torrentMenu_->addSeparator();
+    torrentMenu_->addAction(QStringLiteral("发送到…"), this, &DetailWindow::openClientSettings)
+        ->setObjectName(QStringLiteral("发送到…"));
 
     // Over the bottom of the list, once a torrent was saved.
     savedNote_ = new SavedFileNote(this);
@@ -138,9 +151,13 @@ void DetailWindow::buildLayout()
     openBox_->setGeometry(296, 616, 120, 26);
     for (QWidget* below : std::initializer_list<QWidget*>{download_, subtitles_, reviews_, openBox_})
         anchors->add(below, kMoveDown);
+    // Right of the layout's own commands, which keep their places.
+    send_ = NewButton("超级按钮_发送", "发送到客户端", {440, 616, 112, 26}, this);
+    anchors->add(send_, kMoveDown | kMoveRight);
+    // Above the title strip, beside the close button: it belongs to the film.
     watch_ = new WatchlistButton(this);
-    watch_->setGeometry(472, 616, 80, 26);
-    anchors->add(watch_, kMoveDown | kMoveRight);
+    watch_->setGeometry(448, 1, 80, 22);
+    anchors->add(watch_, kMoveRight);
 
     setTabOrder(close, detailText_);
     setTabOrder(detailText_, torrents_);
@@ -148,11 +165,13 @@ void DetailWindow::buildLayout()
     setTabOrder(download_, subtitles_);
     setTabOrder(subtitles_, reviews_);
     setTabOrder(reviews_, openBox_);
+    setTabOrder(openBox_, send_);
 }
 
 void DetailWindow::connectEvents()
 {
     connect(download_, &QPushButton::clicked, this, &DetailWindow::downloadTorrent);
+    connect(send_, &QPushButton::clicked, this, &DetailWindow::sendTorrent);
     connect(torrents_, &ReportList::doubleClicked, this, &DetailWindow::downloadTorrent);
     connect(torrents_, &ReportList::activatedByKey, this, &DetailWindow::downloadTorrent);
     connect(torrents_, &ReportList::rightClicked, this, [this](QPoint at) {
@@ -183,6 +202,7 @@ void DetailWindow::created()
     }
     if (DownloadAndOpenIsOn())
         openBox_->setChecked(true);
+    showSendChoice();
 }
 
 void DetailWindow::loadFilm(const Text& filmUrl)
@@ -220,6 +240,9 @@ void DetailWindow::setTorrentCommandsEnabled(bool enabled)
 {
     download_->setEnabled(enabled);
     magnetAction_->setEnabled(enabled);
+    send_->setEnabled(enabled);
+    sendAction_->setEnabled(enabled);
+    sendMagnetAction_->setEnabled(enabled);
 }
 
 bool DetailWindow::torrentCommandsEnabled() const
@@ -238,6 +261,43 @@ void DetailWindow::copyMagnetLink()
 {
     if (torrentCommandsEnabled())
         magnetRun_->start();
+}
+
+bool DetailWindow::clientSendRunning() const
+{
+    return sendRun_->running();
+}
+
+void DetailWindow::sendTorrent()
+{
+    if (torrentCommandsEnabled())
+        sendRun_->start(false);
+}
+
+void DetailWindow::sendMagnetLink()
+{
+    if (torrentCommandsEnabled())
+        sendRun_->start(true);
+}
+
+void DetailWindow::sendSavedTorrent(const Bytes& torrent)
+{
+    sendRun_->sendSaved(torrent);
+}
+
+bool DetailWindow::openClientSettings()
+{
+    const QPointer<DetailWindow> self(this);
+    ClientSettingsDialog dialog(this);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    if (self)
+        showSendChoice();
+    return chosen && self;
+}
+
+void DetailWindow::showSendChoice()
+{
+    openBox_->setText(ChosenClient() ? QStringLiteral("下载后发送") : QStringLiteral("下载并打开"));
 }
 
 void DetailWindow::setPoster(const QByteArray& bytes)

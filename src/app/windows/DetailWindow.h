@@ -5,8 +5,8 @@
 // At most one is loaded at a time (Velmora::detailWindow()). It is created by
 // opening a film while none is loaded (LoadDetailWindow) and lives until its
 // close button or the window manager closes it; it then deletes itself and
-// ends the requests of its runs (film detail, torrent download, magnet link)
-// at once. The runs are its own. Window thread only.
+// ends the requests of its runs (film detail, torrent download, magnet link,
+// sending to the torrent client) at once. The runs are its own. Window thread only.
 #pragma once
 
 #include "catalogue/pages/DetailPage.h"
@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class ClientSendRun;
 class FilmDetailRun;
 class MagnetRun;
 class QCheckBox;
@@ -85,6 +86,8 @@ public:
     // True while a torrent download or a magnet link's request is under way.
     bool torrentDownloadRunning() const;
     bool magnetLinkRunning() const;
+    // True while a torrent is being sent to the torrent client.
+    bool clientSendRunning() const;
 
     QLabel* titleLine() const { return titleLine_; }            // 透明标签2
     QLabel* poster() const { return poster_; }                  // 图片框1
@@ -95,9 +98,12 @@ public:
     std::optional<TorrentRow> selectedTorrent() const;
     QCheckBox* downloadAndOpen() const { return openBox_; }      // 选择框1
     WatchlistButton* watchlistButton() const { return watch_; }  // 超级按钮_想看
-    // The torrent list's popup menu: "复制磁力链接" (MagnetRun.h). A right
-    // click shows it over a list that has rows.
+    // The torrent list's popup menu: "复制磁力链接" (MagnetRun.h), "发送到客户端",
+    // "发送磁力链接到客户端" (ClientSendRun.h) and "发送到…". A right click
+    // shows it over a list that has rows.
     QMenu* torrentMenu() const { return torrentMenu_; }
+    // "发送到客户端" beside the other commands (超级按钮_发送).
+    QPushButton* sendButton() const { return send_; }
 
     // Shows `bytes` (JPEG or another image format Qt reads) as the poster;
     // empty or unreadable bytes leave no picture.
@@ -117,6 +123,17 @@ public slots:
     void downloadTorrent();
     // "复制磁力链接" of the torrent list's popup menu (MagnetRun.h).
     void copyMagnetLink();
+    // "发送到客户端" and "发送磁力链接到客户端" (ClientSendRun.h).
+    void sendTorrent();
+    void sendMagnetLink();
+    // "下载后发送": a torrent just saved goes to the chosen client.
+    void sendSavedTorrent(const Bytes& torrent);
+    // "发送到…" (ClientSettingsDialog.h), modal; true when the user confirmed.
+    // The check box then reads "下载后发送" with a client chosen, "下载并打开"
+    // without.
+    bool openClientSettings();
+    // The check box's text as config.ini chooses now.
+    void showSendChoice();
     // "下载字幕": the subtitle window for a foreign film (RegionHasSubtitles of
     // the loaded film's region), notice 2 otherwise (an empty region too).
     void subtitleCheck();
@@ -141,6 +158,10 @@ private:
     WatchlistButton* watch_ = nullptr;
     QMenu* torrentMenu_ = nullptr;
     QAction* magnetAction_ = nullptr;
+    QAction* sendAction_ = nullptr;
+    QAction* sendMagnetAction_ = nullptr;
+    QPushButton* send_ = nullptr;
+    ClientSendRun* sendRun_ = nullptr;
     SavedFileNote* savedNote_ = nullptr;
     FilmDetailRun* detailRun_ = nullptr;
     TorrentDownloadRun* downloadRun_ = nullptr;

@@ -37,6 +37,8 @@ const Notice* NoticeFor(int kind)
         {"这一行不是种子文件", Anchor::Main, 200, 300},
         {"字幕文件已不存在", Anchor::Subtitle, 500, 60},
         {"搜索失败", Anchor::Main, 280, 100},
+        {"发送到BT客户端失败", Anchor::Main, 200, 300},
+        {"已交给BT客户端", Anchor::Main, 200, 300},
         {"影片资料库无法使用，本次不保存记录", Anchor::Main, 280, 100},
         {"影片资料库已损坏，已另起新库", Anchor::Main, 280, 100},
         {"影片资料库无法写入，之后不再保存记录", Anchor::Main, 280, 100},

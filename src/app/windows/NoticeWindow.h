@@ -28,10 +28,12 @@ enum NoticeKinds : int {
     kNoticeNotATorrent = 10,      // "这一行不是种子文件" (placed like kind 6)
     kNoticeSubtitleGone = 11,     // "字幕文件已不存在" (placed like kinds 3 and 4)
     kNoticeSearchFailed = 12,     // "搜索失败", with the reason (placed like kind 5)
+    kNoticeSendFailed = 13,       // "发送到BT客户端失败", with the reason (placed like kind 6)
+    kNoticeSent = 14,             // "已交给BT客户端", with what the client did (placed like kind 6)
     // The user's library, with the file and the reason (placed like kind 5):
-    kNoticeLibraryCannotOpen = 13,   // "影片资料库无法使用，本次不保存记录"
-    kNoticeLibraryMovedAside = 14,   // "影片资料库已损坏，已另起新库"
-    kNoticeLibraryCannotWrite = 15,  // "影片资料库无法写入，之后不再保存记录"
+    kNoticeLibraryCannotOpen = 15,   // "影片资料库无法使用，本次不保存记录"
+    kNoticeLibraryMovedAside = 16,   // "影片资料库已损坏，已另起新库"
+    kNoticeLibraryCannotWrite = 17,  // "影片资料库无法写入，之后不再保存记录"
 };
 
 class NoticeWindow : public QDialog {

@@ -12,12 +12,14 @@
 #include "app/windows/Anchors.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/SaveFileDialog.h"
+#include "app/windows/UnpackWindow.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
 #include "catalogue/pages/PlainTitle.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 std::vector<ListColumn> SubtitleListLayout()
@@ -72,20 +74,24 @@ void SubtitleWindow::buildLayout()
 
     download_ = NewButton("超级按钮_下载字幕", "下载选中", {528, 208, 72, 26}, this);
 
+    unpack_ = NewButton("超级按钮_解压字幕包", "解压字幕包…", {8, 208, 88, 26}, this);
     // Left of the hint, once an archive was saved.
     savedNote_ = new SavedFileNote(this);
-    savedNote_->setGeometry(8, 207, 340, 28);
+    savedNote_->setGeometry(100, 207, 248, 28);
     close_ = NewButton("超级按钮_关闭", "关闭", {632, 208, 72, 26}, this);
     for (QWidget* below : std::initializer_list<QWidget*>{hint_, download_, close_})
         anchors->add(below, kMoveRight | kMoveDown);
+    anchors->add(unpack_, kMoveDown);
 
-    setTabOrder(list_, download_);
+    setTabOrder(list_, unpack_);
+    setTabOrder(unpack_, download_);
     setTabOrder(download_, close_);
 
     connect(list_, &ReportList::doubleClicked, this, &SubtitleWindow::download);
     connect(list_, &ReportList::activatedByKey, this, &SubtitleWindow::download);
     connect(download_, &QPushButton::clicked, this, &SubtitleWindow::download);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(unpack_, &QPushButton::clicked, this, &SubtitleWindow::unpackArchive);
     close_->setToolTip(WithShortcut(close_->text(), keys::kClose));
     CloseOnEscape(this);
 }
@@ -131,6 +137,14 @@ QString SubtitleWindow::askArchiveFile(const QString& fileName, const QString& f
                                     QStringLiteral("rar"), fileName, folder, SubtitleArchiveSuffixes()});
     return AskFileToSave(
         this, {QStringLiteral("保存字幕"), QStringLiteral("压缩文件(*.%1)").arg(suffix), suffix, fileName, folder});
+}
+
+void SubtitleWindow::unpackArchive()
+{
+    const QPointer<SubtitleWindow> self(this);
+    const QString archive = AskArchiveToUnpack(this, SaveFolder());
+    if (self && !archive.isEmpty())
+        OpenUnpackWindow(archive);
 }
 
 void SubtitleWindow::closeEvent(QCloseEvent* event)

@@ -63,6 +63,7 @@ public:
     // gave them; none when no row is selected.
     std::optional<SubtitleRow> selectedSubtitle() const;
     QPushButton* downloadButton() const { return download_; }  // 超级按钮_下载字幕
+    QPushButton* unpackButton() const { return unpack_; }      // 超级按钮_解压字幕包
     // The message at the window's foot once an archive was saved.
     SavedFileNote* savedFileNote() const { return savedNote_; }
     bool downloading() const;
@@ -77,6 +78,8 @@ public:
 public slots:
     // "下载选中", a double click or Enter on the list.
     void download();
+    // "解压字幕包…": an archive the user picks, in an unpack window (UnpackWindow.h).
+    void unpackArchive();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +90,7 @@ private:
     ReportList* list_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* download_ = nullptr;
+    QPushButton* unpack_ = nullptr;
     SavedFileNote* savedNote_ = nullptr;
     QPushButton* close_ = nullptr;
     SubtitleSearchRun* searchRun_ = nullptr;

@@ -82,11 +82,18 @@ Commands:
   watchlist remove ID       take a film off the watchlist
   history                   your earlier searches, newest first
   downloads                 the torrents and subtitle archives saved, newest first
+  unpack ARCHIVE            unpack an archive&apos;s subtitles beside it, as UTF-8
+  send ID UHASH             send one torrent to your torrent client (its magnet link with
+                            --magnet)
 
 Options:
       --json                print JSON instead of TSV: JSON Lines, one object for detail
       --fields              detail: print the film&apos;s fields as NAME&lt;TAB&gt;VALUE
   -o, --output FILE         the file a download is written to; - for the output
+  -d DIR                    unpack: the folder the subtitles go into
+      --video FILE          unpack: put the subtitles beside FILE, named after it
+      --keep-encoding       unpack: keep the subtitles&apos; own encoding
+      --unpack              subtitle: unpack the saved archive as unpack does
       --demo                serve the built-in demo site on 127.0.0.1 and use it for all
                             three sites
       --catalogue-host [https://]HOST[:PORT]  the catalogue site (default %1)
@@ -95,6 +102,11 @@ Options:
       --config FILE         use FILE as the settings file (see below)
       --library FILE        use FILE as your library (watchlist, history, downloads;
                             default %4, with --demo %5)
+      --magnet              send: send the magnet link instead of the torrent file
+      --client KIND         send: transmission, qbittorrent or aria2 (default: the
+                            settings file&apos;s [client] section)
+      --client-url URL      send: the client&apos;s address, http[s]://HOST:PORT
+      --client-user USER    send: the user name the client knows
   -h, --help                show this help and exit
       --version             show the version and exit
 
@@ -106,12 +118,16 @@ Examples:
   velmora-cli detail --fields 23051
   velmora-cli torrent 23051 UHASH -o film.torrent
   velmora-cli magnet 23051 UHASH
+  velmora-cli unpack subs.rar --video Film.2019.1080p.mkv
+  velmora-cli send --client qbittorrent --client-url http://127.0.0.1:8080 \
+      --client-user admin 23051 UHASH
 
 Output: tab-separated values under a header line, or JSON with --json; UTF-8. Control
 characters a site sends are printed escaped. Progress shows on the error stream when it
 is a terminal.
-Exit status: 0 found, 1 nothing found, 2 usage error or a bad settings file, 3 site
-failure, 4 local file error (the reason on the error stream).
+The client&apos;s password or token: VELMORA_CLIENT_SECRET, else the desktop&apos;s secret store.
+Exit status: 0 found (or sent), 1 nothing found, 2 usage error or a bad settings file,
+3 site or torrent client failure, 4 local file error (the reason on the error stream).
 
 </source>
         <translation>用法：velmora-cli [选项]... 命令 [参数]...
@@ -131,11 +147,17 @@ failure, 4 local file error (the reason on the error stream).
   watchlist remove ID       把一部影片移出想看
   history                   你以前的搜索，最新的在前
   downloads                 已保存的种子文件和字幕压缩包，最新的在前
+  unpack 压缩包             把压缩包里的字幕解压到它旁边，并转为 UTF-8
+  send ID UHASH             把一个种子发送到你的 BT 客户端（加 --magnet 时发送其磁力链接）
 
 选项：
       --json                输出 JSON 而非 TSV：JSON Lines，detail 输出一个对象
       --fields              detail：以 名称&lt;TAB&gt;值 输出影片的各项信息
   -o, --output 文件         下载写入的文件；- 表示标准输出
+  -d 文件夹                 unpack：字幕解压到的文件夹
+      --video 文件          unpack：字幕放到该视频旁边，以视频命名
+      --keep-encoding       unpack：保留字幕原有的编码
+      --unpack              subtitle：像 unpack 一样解压保存的压缩包
       --demo                在 127.0.0.1 上运行内置演示站点，三个站点都用它
       --catalogue-host [https://]HOST[:PORT]  目录站（默认 %1）
       --subtitle-host [https://]HOST[:PORT]   字幕站（默认 %2）
@@ -143,6 +165,10 @@ failure, 4 local file error (the reason on the error stream).
       --config 文件         以该文件为设置文件（见下）
       --library 文件        以该文件为你的资料库（想看、搜索记录、下载记录；
                             默认 %4，加 --demo 时为 %5）
+      --magnet              send：发送磁力链接而不是种子文件
+      --client 种类         send：transmission、qbittorrent 或 aria2（默认取设置文件的 [client] 节）
+      --client-url 地址     send：客户端的地址，http[s]://主机:端口
+      --client-user 用户    send：客户端的用户名
   -h, --help                显示本帮助并退出
       --version             显示版本并退出
 
@@ -154,11 +180,15 @@ failure, 4 local file error (the reason on the error stream).
   velmora-cli detail --fields 23051
   velmora-cli torrent 23051 UHASH -o film.torrent
   velmora-cli magnet 23051 UHASH
+  velmora-cli unpack subs.rar --video Film.2019.1080p.mkv
+  velmora-cli send --client qbittorrent --client-url http://127.0.0.1:8080 \
+      --client-user admin 23051 UHASH
 
 输出：带表头行的制表符分隔值，或用 --json 输出 JSON；UTF-8。站点发来的控制字符以转义形式
 输出。标准错误是终端时，在其上显示进度。
-退出状态：0 找到，1 什么也没找到，2 用法错误或设置文件不可用，3 站点出错，
-4 本地文件出错（原因见标准错误）。
+客户端的密码或令牌：取 VELMORA_CLIENT_SECRET，否则取桌面的密钥库。
+退出状态：0 找到（或已发送），1 什么也没找到，2 用法错误或设置文件不可用，
+3 站点或 BT 客户端出错，4 本地文件出错（原因见标准错误）。
 
 </translation>
     </message>
@@ -273,6 +303,134 @@ failure, 4 local file error (the reason on the error stream).
     <message>
         <source>takes no argument</source>
         <translation>不接受参数</translation>
+    </message>
+    <message>
+        <source>-d, --video and --keep-encoding belong to unpack and subtitle --unpack</source>
+        <translation>-d、--video 和 --keep-encoding 只用于 unpack 和 subtitle --unpack</translation>
+    </message>
+    <message>
+        <source>--unpack belongs to the subtitle command</source>
+        <translation>--unpack 只用于 subtitle 命令</translation>
+    </message>
+    <message>
+        <source>--unpack needs the archive in a file: name one with -o</source>
+        <translation>--unpack 需要把压缩包存成文件：请用 -o 指定文件</translation>
+    </message>
+    <message>
+        <source>its path is absolute</source>
+        <translation>其路径是绝对路径</translation>
+    </message>
+    <message>
+        <source>its path leads out of the folder (..)</source>
+        <translation>其路径通向文件夹之外（..）</translation>
+    </message>
+    <message>
+        <source>it is a link</source>
+        <translation>它是一个链接</translation>
+    </message>
+    <message>
+        <source>it is a device, a pipe or a socket</source>
+        <translation>它是设备、管道或套接字</translation>
+    </message>
+    <message>
+        <source>it is encrypted (it needs a password)</source>
+        <translation>它已加密（需要密码）</translation>
+    </message>
+    <message>
+        <source>it is larger than 64 MiB</source>
+        <translation>它大于 64 MiB</translation>
+    </message>
+    <message>
+        <source>its name leaves no file name</source>
+        <translation>其名称无法构成文件名</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is no archive velmora-cli reads (RAR, ZIP, 7z, tar)</source>
+        <translation>%1 不是 velmora-cli 能读取的压缩包（RAR、ZIP、7z、tar）</translation>
+    </message>
+    <message>
+        <source>the archive %1 is damaged</source>
+        <translation>压缩包 %1 已损坏</translation>
+    </message>
+    <message>
+        <source>the archive is damaged at %1</source>
+        <translation>压缩包在 %1 处损坏</translation>
+    </message>
+    <message>
+        <source>the archive %1 holds too many entries</source>
+        <translation>压缩包 %1 的条目过多</translation>
+    </message>
+    <message>
+        <source>stopped at %1: it unpacks to more than 64 MiB (an archive bomb)</source>
+        <translation>在 %1 处停止：它解压后超过 64 MiB（压缩炸弹）</translation>
+    </message>
+    <message>
+        <source>stopped at %1: the archive unpacks to more than 256 MiB (an archive bomb)</source>
+        <translation>在 %1 处停止：压缩包解压后超过 256 MiB（压缩炸弹）</translation>
+    </message>
+    <message>
+        <source>stopped at %1: it unpacks to over 200 times its packed size (an archive bomb)</source>
+        <translation>在 %1 处停止：它解压后超过压缩大小的 200 倍（压缩炸弹）</translation>
+    </message>
+    <message>
+        <source>the archive %1 changed while it was read</source>
+        <translation>压缩包 %1 在读取时被改动</translation>
+    </message>
+    <message>
+        <source>Unpacking the subtitles…</source>
+        <translation>正在解压字幕…</translation>
+    </message>
+    <message>
+        <source>no subtitle in %1</source>
+        <translation>%1 中没有字幕</translation>
+    </message>
+    <message>
+        <source>not written: %1: %2</source>
+        <translation>未写入：%1：%2</translation>
+    </message>
+    <message>
+        <source>not written: %1 exists (nothing is replaced)</source>
+        <translation>未写入：%1 已存在（不会替换任何文件）</translation>
+    </message>
+    <message>
+        <source>give one ARCHIVE</source>
+        <translation>请给出一个压缩包</translation>
+    </message>
+    <message>
+        <source>-d and --video name two places: give one</source>
+        <translation>-d 和 --video 指定了两个位置：请只给一个</translation>
+    </message>
+    <message>
+        <source>no such video file: %1</source>
+        <translation>没有这个视频文件：%1</translation>
+    </message>
+    <message>
+        <source>%1 belongs to the send command</source>
+        <translation>%1 只用于 send 命令</translation>
+    </message>
+    <message>
+        <source>--client-url and --client-user need --client KIND</source>
+        <translation>--client-url 和 --client-user 需要 --client 种类</translation>
+    </message>
+    <message>
+        <source>no torrent client chosen: give --client KIND --client-url URL, or set one in the settings file</source>
+        <translation>没有选定 BT 客户端：请给出 --client 种类 --client-url 地址，或在设置文件中设定</translation>
+    </message>
+    <message>
+        <source>--client must be transmission, qbittorrent or aria2, not &apos;%1&apos;</source>
+        <translation>--client 应为 transmission、qbittorrent 或 aria2，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--client needs --client-url URL</source>
+        <translation>--client 需要 --client-url 地址</translation>
+    </message>
+    <message>
+        <source>Sending to the torrent client…</source>
+        <translation>正在发送到 BT 客户端…</translation>
     </message>
 </context>
 </TS>

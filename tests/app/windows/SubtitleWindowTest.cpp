@@ -10,6 +10,7 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/NoticeWindow.h"
 #include "app/windows/SavedFileNote.h"
+#include "app/windows/UnpackWindow.h"
 #include "catalogue/ConfigLocation.h"
 #include "catalogue/SiteConfig.h"
 #include "library/Library.h"
@@ -399,6 +400,12 @@ TEST_F(SubtitleWindowTest, DoubleClickEnterAndTheButtonSaveTheArchiveWhereTheUse
         EXPECT_TRUE(window->savedFileNote()->isVisible());
         EXPECT_EQ(window->savedFileNote()->text(), QStringLiteral("已保存：") + onDesktop(c.saved));
         EXPECT_EQ(window->savedFileNote()->folder(), desktop());
+        // And opens the archive to unpack its subtitles.
+        bool unpacking = false;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* unpack = qobject_cast<UnpackWindow*>(widget); unpack && unpack->isVisible())
+                unpacking = unpacking || unpack->archivePath() == onDesktop(c.saved);
+        EXPECT_TRUE(unpacking);
     }
 }
 
