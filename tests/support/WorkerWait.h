@@ -15,11 +15,15 @@
 inline bool WaitForWorkers(int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
+    // A step delivered here may start a job that ends, queuing its own step,
+    // while the other steps are still being delivered; only rounds that end
+    // with no worker running count, and a few of them in a row deliver what
+    // such a job left.
+    for (int quietRounds = 0; quietRounds < 3;) {
         if (!WaitUntil([] { return RunningWorkerCount() == 0; }, static_cast<int>(deadline.remainingTime())))
             return false;
         QCoreApplication::sendPostedEvents();
-        if (RunningWorkerCount() == 0)
-            return true;
+        quietRounds = RunningWorkerCount() == 0 ? quietRounds + 1 : 0;
     }
+    return true;
 }
