@@ -137,7 +137,8 @@ UnpackWindow::UnpackWindow(const QString& archivePath, QWidget* parent) : QWidge
     archiveLabel_->setTextFormat(Qt::PlainText);
     archiveLabel_->setGeometry(8, 4, 584, 24);
     archiveLabel_->setText(QStringLiteral("压缩包：") + QFileInfo(archivePath).fileName());
-    archiveLabel_->setToolTip(archivePath);
+    // A path is text, never markup: a file may be named "<b>…".
+    archiveLabel_->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(archivePath.toHtmlEscaped()));
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("超级列表框_字幕文件"));
