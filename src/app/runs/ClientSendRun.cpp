@@ -26,6 +26,7 @@ bool ClientSendRun::running() const
 
 void ClientSendRun::cancel()
 {
+    waitingSaved_.clear();
     run_->cancel();
 }
 
@@ -53,8 +54,10 @@ void ClientSendRun::start(bool magnet)
 
 void ClientSendRun::sendSaved(const Bytes& torrent)
 {
-    if (running())
+    if (running()) {
+        waitingSaved_.push_back(torrent);
         return;
+    }
     const QPointer<ClientSendRun> self(this);
     const std::optional<ClientSettings> client = ChosenClientWithSecret(window_);
     if (self && client)
@@ -102,10 +105,18 @@ void ClientSendRun::launch(const ClientSettings& client, const Bytes& saved, con
 
 void ClientSendRun::ended()
 {
+    const QPointer<ClientSendRun> self(this);
     switch (std::exchange(outcome_, Outcome::None)) {
     case Outcome::None: break;
     case Outcome::FetchFailed: ShowNotice(kNoticeDownloadFailed, true, words_); break;
     case Outcome::SendFailed: ShowNotice(kNoticeSendFailed, true, words_); break;
     case Outcome::Sent: ShowNotice(kNoticeSent, false, words_); break;
+    }
+    // A modal notice above returns once read; the window may have begun
+    // another send meanwhile, which then takes the waiting torrents on.
+    if (self && !running() && !waitingSaved_.empty()) {
+        Bytes next = std::move(waitingSaved_.front());
+        waitingSaved_.pop_front();
+        sendSaved(next);
     }
 }

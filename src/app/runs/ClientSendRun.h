@@ -3,7 +3,8 @@
 // was saved).
 //
 // The command, on the window thread:
-//  - while a send runs: does nothing (one at a time);
+//  - while a send runs: does nothing (one at a time); a torrent saved by
+//    "下载后发送" meanwhile waits and is sent when the running send has ended;
 //  - an empty list, no selected row, a row that names no torrent: as the
 //    download (silence, notice 6, notice 10);
 //  - no client chosen: the "发送到…" dialog opens; nothing is sent unless the
@@ -24,6 +25,8 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 class DetailWindow;
 class WindowRun;
 
@@ -36,7 +39,7 @@ public:
     // The selected row's torrent file, or with `magnet` its magnet link.
     void start(bool magnet);
     // A torrent already fetched and saved ("下载后发送"); no dialog opens when
-    // no client is chosen.
+    // no client is chosen. While another send runs it waits its turn.
     void sendSaved(const Bytes& torrent);
     bool running() const;
     void cancel();
@@ -50,5 +53,6 @@ private:
     DetailWindow* window_;
     WindowRun* run_;
     Outcome outcome_ = Outcome::None;
-    QString words_;  // the reason or what the client did
+    QString words_;                   // the reason or what the client did
+    std::deque<Bytes> waitingSaved_;  // saved torrents to send once the running send ends
 };

@@ -253,6 +253,24 @@ TEST_F(ClientSendTest, DownloadThenSendSavesTheTorrentAndSendsItOnce)
     TestDesktop::TearDownHome();
 }
 
+TEST_F(ClientSendTest, ATorrentSavedWhileASendRunsIsSentAfterIt)
+{
+    const ClientDaemon& daemon = SharedClientDaemon(DaemonKind::QBittorrent);
+    ASSERT_EQ(daemon.error(), "");
+    choose(daemon, ClientKind::QBittorrent, daemon.secret());
+
+    select(5);
+    QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(window->clientSendRunning());
+    // Saved by "下载后发送" while the first send still runs.
+    window->sendSavedTorrent(BuildDemoTorrent(DemoTorrents().at(6)));
+    EXPECT_TRUE(WaitUntil([this] { return !window->clientSendRunning(); }));
+    EXPECT_TRUE(WaitForWorkers());
+
+    EXPECT_TRUE(Holds(daemon, HashOf(DemoTorrents().at(5))));
+    EXPECT_TRUE(Holds(daemon, HashOf(DemoTorrents().at(6))));
+}
+
 TEST_F(ClientSendTest, WithoutAClientTheDialogOpensAndThePasswordIsAskedOnce)
 {
     const ClientDaemon& daemon = SharedClientDaemon(DaemonKind::Transmission);
