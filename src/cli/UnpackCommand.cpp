@@ -66,14 +66,6 @@ std::string ProblemText(const ArchiveProblem& problem, const std::string& archiv
     return {};
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t cut = path.rfind('/');
-    if (cut == std::string::npos)
-        return ".";
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 }  // namespace
 
 int CliUnpack(CliContext& c, const std::string& archive)

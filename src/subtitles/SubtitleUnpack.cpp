@@ -32,6 +32,8 @@ void MakeNamesUnique(std::vector<UnpackItem>& items)
     }
 }
 
+}  // namespace
+
 std::string FolderOf(const std::string& path)
 {
     const size_t cut = path.rfind('/');
@@ -39,8 +41,6 @@ std::string FolderOf(const std::string& path)
         return ".";
     return cut == 0 ? "/" : path.substr(0, cut);
 }
-
-}  // namespace
 
 int UnpackReport::written() const
 {

@@ -19,6 +19,9 @@ struct UnpackItem {
 // The chosen entries beside each other in `folder` under their own safe
 // names (ArchiveEntry::fileName). Names that two entries would share get
 // "-2", "-3"… before the extension. Pure.
+// The folder a file path lies in: "." for a bare name, "/" for one at the root.
+std::string FolderOf(const std::string& path);
+
 std::vector<UnpackItem> PlanUnpack(const std::vector<ArchiveEntry>& chosen, const std::string& folder);
 
 // The chosen entries in the folder of `videoPath`, each named after the video
