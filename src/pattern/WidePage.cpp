@@ -6,10 +6,10 @@
 #include <unicode/utf8.h>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -20,8 +20,6 @@ namespace {
 #ifndef __SSE2__
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 #endif
-// Set by tests: decode as on a processor without SSSE3.
-std::atomic<bool> g_plainBlocks{false};
 
 // Buffers above this many units (a page of some 8 MB) are not kept.
 constexpr size_t kKeepUnits = 8u << 20;
@@ -174,9 +172,110 @@ void AsciiBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
     out = d;
 }
 
+// Whole blocks of 64 bytes of ASCII, two- and three-byte characters in any
+// mixture. Each byte is classed at once; a block whose classes do not fit
+// together (a stray or missing continuation byte, a byte never found in these
+// characters, an overlong form or a surrogate, a character running past the
+// block) is cut before the character where the trouble starts. Every position
+// where a character starts gets its unit as if it led a character of its own
+// class (from the byte itself and the two after it), and the units of the
+// starts are packed together sixteen positions at a time.
+[[gnu::target("avx512f,avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] void Avx512Blocks(const uint8_t* s, size_t& at,
+                                                                                     size_t n, char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    const __m512i twoLead = _mm512_set1_epi8(char(0xC2));
+    const __m512i threeLead = _mm512_set1_epi8(char(0xE0));
+    const __m512i lastCont = _mm512_set1_epi8(char(0xBF));
+    const __m512i lowSecond = _mm512_set1_epi8(char(0xA0));
+    const __m512i surrogateLead = _mm512_set1_epi8(char(0xED));
+    const __m512i fourBits = _mm512_set1_epi32(0x0F);
+    const __m512i fiveBits = _mm512_set1_epi32(0x1F);
+    const __m512i sixBits = _mm512_set1_epi32(0x3F);
+    // The units of the last positions read two bytes past the block.
+    while (i + 66 <= n) {
+        const __m512i bytes = _mm512_loadu_si512(s + i);
+        const uint64_t high = _mm512_movepi8_mask(bytes);
+        if (high == 0) {
+            _mm512_storeu_si512(d, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+            _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+            d += 64;
+            i += 64;
+            continue;
+        }
+        const uint64_t cont = high & _mm512_cmple_epu8_mask(bytes, lastCont);
+        const uint64_t lead2 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, twoLead), _mm512_set1_epi8(0x1E));
+        const uint64_t lead3 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, threeLead), _mm512_set1_epi8(0x10));
+        // Second bytes below 0xA0 make E0 overlong; from 0xA0 on they make ED
+        // a surrogate.
+        const uint64_t low = _mm512_cmplt_epu8_mask(bytes, lowSecond);
+        const uint64_t e0 = _mm512_cmpeq_epi8_mask(bytes, threeLead);
+        const uint64_t ed = _mm512_cmpeq_epi8_mask(bytes, surrogateLead);
+        const uint64_t starts = ~cont;
+        const uint64_t wanted = lead2 << 1 | lead3 << 1 | lead3 << 2;
+        // Trouble at a start cuts the block there; trouble at a byte that
+        // should continue a character cuts it at that character's start.
+        const uint64_t atStart = (high & ~(cont | lead2 | lead3)) | (lead2 & 1ull << 63) | (lead3 & 3ull << 62);
+        const uint64_t atFollower = (wanted ^ cont) | (e0 << 1 & low) | (ed << 1 & ~low);
+        size_t length = 64;
+        uint64_t take = starts;
+        if ((atStart | atFollower) != 0) {
+            if (atStart != 0)
+                length = static_cast<size_t>(std::countr_zero(atStart));
+            if (atFollower != 0) {
+                const uint64_t before = starts & ((1ull << std::countr_zero(atFollower)) - 1);
+                length = std::min(length, before == 0 ? 0 : static_cast<size_t>(63 - std::countl_zero(before)));
+            }
+            if (length == 0)
+                break;
+            take = starts & ((1ull << length) - 1);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const auto lanes = static_cast<__mmask16>(take >> (16 * k));
+            const uint8_t* p = s + i + 16 * k;
+            const __m512i b0 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            const __m512i b1 = _mm512_and_si512(
+                _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1))), sixBits);
+            const __m512i b2 = _mm512_and_si512(
+                _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2))), sixBits);
+            const __m512i two = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, fiveBits), 6), b1);
+            const __m512i three = _mm512_or_si512(
+                _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, fourBits), 12), _mm512_slli_epi32(b1, 6)), b2);
+            __m512i units = _mm512_mask_mov_epi32(b0, static_cast<__mmask16>(lead2 >> (16 * k)), two);
+            units = _mm512_mask_mov_epi32(units, static_cast<__mmask16>(lead3 >> (16 * k)), three);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                                _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(lanes, units)));
+            d += std::popcount(static_cast<unsigned>(lanes));
+        }
+        i += length;
+    }
+    at = i;
+    out = d;
+}
+
+bool HasAvx512()
+{
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
 BlockDecoder ChooseBlockDecoder()
 {
+    if (HasAvx512())
+        return Avx512Blocks;
     return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : AsciiBlocks;
+}
+
+BlockDecoder BlockDecoderFor(WidePageBlocks blocks)
+{
+    switch (blocks) {
+    case WidePageBlocks::Ascii: return AsciiBlocks;
+    case WidePageBlocks::Ssse3: return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : nullptr;
+    case WidePageBlocks::Avx512: return HasAvx512() ? Avx512Blocks : nullptr;
+    case WidePageBlocks::Best: break;
+    }
+    return ChooseBlockDecoder();
 }
 
 #else
@@ -198,7 +297,16 @@ BlockDecoder ChooseBlockDecoder()
     return AsciiBlocks;
 }
 
+BlockDecoder BlockDecoderFor(WidePageBlocks blocks)
+{
+    return blocks == WidePageBlocks::Best || blocks == WidePageBlocks::Ascii ? AsciiBlocks : nullptr;
+}
+
 #endif
+
+// Set by tests: the block steps every page is decoded with (none: the
+// processor's best).
+std::atomic<BlockDecoder> g_forcedBlocks{nullptr};
 
 }  // namespace
 
@@ -214,7 +322,8 @@ WidePage::WidePage(const Bytes& utf8Body)
     buffer_ = TakeSpare(n + 1);
     char16_t* d = buffer_.units.get();
     static const BlockDecoder chosen = ChooseBlockDecoder();
-    const BlockDecoder blocks = g_plainBlocks.load(std::memory_order_relaxed) ? AsciiBlocks : chosen;
+    const BlockDecoder forced = g_forcedBlocks.load(std::memory_order_relaxed);
+    const BlockDecoder blocks = forced ? forced : chosen;
     size_t i = 0;
     while (i < n) {
         blocks(s, i, n, d);
@@ -275,7 +384,11 @@ size_t WidePage::ByteOffset(size_t unit) const
     return bytes;
 }
 
-void SetWidePagePlainBlocksForTests(bool on)
+bool SetWidePageBlocksForTests(WidePageBlocks blocks)
 {
-    g_plainBlocks.store(on, std::memory_order_relaxed);
+    const BlockDecoder decoder = BlockDecoderFor(blocks);
+    if (!decoder)
+        return false;
+    g_forcedBlocks.store(blocks == WidePageBlocks::Best ? nullptr : decoder, std::memory_order_relaxed);
+    return true;
 }

@@ -46,11 +46,16 @@ Bytes Utf8Of(char32_t cp)
     return out;
 }
 
-// Run with the decoder this processor gets, and with the plain one.
-class WidePageTest : public testing::TestWithParam<bool> {
+// Run with the decoder this processor gets and with each block decoder it can
+// run.
+class WidePageTest : public testing::TestWithParam<WidePageBlocks> {
 protected:
-    void SetUp() override { SetWidePagePlainBlocksForTests(GetParam()); }
-    void TearDown() override { SetWidePagePlainBlocksForTests(false); }
+    void SetUp() override
+    {
+        if (!SetWidePageBlocksForTests(GetParam()))
+            GTEST_SKIP() << "this processor cannot run these blocks";
+    }
+    void TearDown() override { SetWidePageBlocksForTests(WidePageBlocks::Best); }
 };
 
 // Sequences the block steps must leave to the careful path, or take whole.
@@ -148,7 +153,17 @@ TEST_P(WidePageTest, WholePagesOfEveryCharacter)
     ExpectSameAsText(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, WidePageTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "PlainBlocks" : "ProcessorsBlocks"; });
+INSTANTIATE_TEST_SUITE_P(Decoders, WidePageTest,
+                         testing::Values(WidePageBlocks::Best, WidePageBlocks::Ascii, WidePageBlocks::Ssse3,
+                                         WidePageBlocks::Avx512),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case WidePageBlocks::Ascii: return "AsciiBlocks";
+                             case WidePageBlocks::Ssse3: return "Ssse3Blocks";
+                             case WidePageBlocks::Avx512: return "Avx512Blocks";
+                             case WidePageBlocks::Best: break;
+                             }
+                             return "ProcessorsBlocks";
+                         });
 
 }  // namespace
