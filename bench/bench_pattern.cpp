@@ -98,6 +98,24 @@ void BM_DecodePage(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
 
+// The same with each block decoder this processor runs: 1 ASCII alone, 2 SSSE3,
+// 3 AVX-512, 4 AVX-512 with VBMI2.
+void BM_DecodePageWith(benchmark::State& state)
+{
+    if (!SetWidePageBlocksForTests(static_cast<WidePageBlocks>(state.range(0)))) {
+        state.SkipWithError("this processor cannot run these blocks");
+        return;
+    }
+    int which = 0;
+    for (auto _ : state) {
+        const WidePage page(HomePage(which++));
+        benchmark::DoNotOptimize(page.units());
+    }
+    SetWidePageBlocksForTests(WidePageBlocks::Best);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_DecodePageWith)->ArgName("blocks")->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
 // The second half alone: the film pattern over pages already decoded.
 void BM_MatchFilmsOverPage(benchmark::State& state)
 {
@@ -108,6 +126,21 @@ void BM_MatchFilmsOverPage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
 BENCHMARK(BM_MatchFilmsOverPage)->Unit(benchmark::kMillisecond);
+
+// The same with no group read: what the texts of the groups cost is the
+// difference.
+void BM_MatchFilmsOverPageWithoutTexts(benchmark::State& state)
+{
+    const WidePage pages[2] = {WidePage(HomePage(0)), WidePage(HomePage(1))};
+    int which = 0;
+    for (auto _ : state) {
+        RegexObject re;
+        re.create(kFilmPattern, pages[which++ & 1]);
+        benchmark::DoNotOptimize(re.matchCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_MatchFilmsOverPageWithoutTexts)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndMatchFilmsThroughText(benchmark::State& state)
 {

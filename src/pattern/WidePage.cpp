@@ -179,80 +179,137 @@ void AsciiBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
 // block) is cut before the character where the trouble starts. Every position
 // where a character starts gets its unit as if it led a character of its own
 // class (from the byte itself and the two after it), and the units of the
-// starts are packed together sixteen positions at a time.
-[[gnu::target("avx512f,avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] void Avx512Blocks(const uint8_t* s, size_t& at,
-                                                                                     size_t n, char16_t*& out)
+// starts are packed together.
+struct BlockClasses {
+    uint64_t take;   // the starts of the characters taken
+    uint64_t lead2;  // two-byte lead bytes
+    uint64_t lead3;  // three-byte lead bytes
+    size_t length;   // bytes taken: 64, or where the trouble starts
+};
+
+#define VELMORA_AVX512 "avx512f,avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt"
+
+// The classes of the 64 bytes from `s`, not all ASCII (`high` has their top bits).
+[[gnu::target(VELMORA_AVX512), gnu::always_inline]] inline BlockClasses ClassifyBlock(__m512i bytes, uint64_t high)
+{
+    const uint64_t cont = high & _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(char(0xBF)));
+    const uint64_t lead2 =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(char(0xC2))), _mm512_set1_epi8(0x1E));
+    const uint64_t lead3 =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(char(0xE0))), _mm512_set1_epi8(0x10));
+    // Second bytes below 0xA0 make E0 overlong; from 0xA0 on they make ED
+    // a surrogate.
+    const uint64_t low = _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(char(0xA0)));
+    const uint64_t e0 = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(char(0xE0)));
+    const uint64_t ed = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(char(0xED)));
+    const uint64_t starts = ~cont;
+    const uint64_t wanted = lead2 << 1 | lead3 << 1 | lead3 << 2;
+    // Trouble at a start cuts the block there; trouble at a byte that should
+    // continue a character cuts it at that character's start.
+    const uint64_t atStart = (high & ~(cont | lead2 | lead3)) | (lead2 & 1ull << 63) | (lead3 & 3ull << 62);
+    const uint64_t atFollower = (wanted ^ cont) | (e0 << 1 & low) | (ed << 1 & ~low);
+    if ((atStart | atFollower) == 0)
+        return {starts, lead2, lead3, 64};
+    size_t length = 64;
+    if (atStart != 0)
+        length = static_cast<size_t>(std::countr_zero(atStart));
+    if (atFollower != 0) {
+        const uint64_t before = starts & ((1ull << std::countr_zero(atFollower)) - 1);
+        length = std::min(length, before == 0 ? 0 : static_cast<size_t>(63 - std::countl_zero(before)));
+    }
+    return {starts & ((1ull << length) - 1), lead2, lead3, length};
+}
+
+[[gnu::target(VELMORA_AVX512), gnu::always_inline]] inline void WidenAsciiBlock(__m512i bytes, char16_t* d)
+{
+    _mm512_storeu_si512(d, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+    _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+}
+
+// The units of the 32 positions from `p` (reading two bytes past them), each
+// as the character of its class would have it.
+[[gnu::target(VELMORA_AVX512), gnu::always_inline]] inline __m512i UnitsAt(const uint8_t* p, __mmask32 lead2,
+                                                                           __mmask32 lead3)
+{
+    const __m512i sixBits = _mm512_set1_epi16(0x3F);
+    const __m512i b0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    const __m512i b1 =
+        _mm512_and_si512(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1))), sixBits);
+    const __m512i b2 =
+        _mm512_and_si512(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2))), sixBits);
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(0x1F)), 6), b1);
+    const __m512i three = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(b0, 12), _mm512_slli_epi16(b1, 6)), b2);
+    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(b0, lead2, two), lead3, three);
+}
+
+// Packs the units sixteen at a time (AVX-512F packs 32-bit lanes only).
+[[gnu::target(VELMORA_AVX512)]] void Avx512Blocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
 {
     size_t i = at;
     char16_t* d = out;
-    const __m512i twoLead = _mm512_set1_epi8(char(0xC2));
-    const __m512i threeLead = _mm512_set1_epi8(char(0xE0));
-    const __m512i lastCont = _mm512_set1_epi8(char(0xBF));
-    const __m512i lowSecond = _mm512_set1_epi8(char(0xA0));
-    const __m512i surrogateLead = _mm512_set1_epi8(char(0xED));
-    const __m512i fourBits = _mm512_set1_epi32(0x0F);
-    const __m512i fiveBits = _mm512_set1_epi32(0x1F);
-    const __m512i sixBits = _mm512_set1_epi32(0x3F);
     // The units of the last positions read two bytes past the block.
     while (i + 66 <= n) {
         const __m512i bytes = _mm512_loadu_si512(s + i);
         const uint64_t high = _mm512_movepi8_mask(bytes);
         if (high == 0) {
-            _mm512_storeu_si512(d, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
-            _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+            WidenAsciiBlock(bytes, d);
             d += 64;
             i += 64;
             continue;
         }
-        const uint64_t cont = high & _mm512_cmple_epu8_mask(bytes, lastCont);
-        const uint64_t lead2 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, twoLead), _mm512_set1_epi8(0x1E));
-        const uint64_t lead3 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, threeLead), _mm512_set1_epi8(0x10));
-        // Second bytes below 0xA0 make E0 overlong; from 0xA0 on they make ED
-        // a surrogate.
-        const uint64_t low = _mm512_cmplt_epu8_mask(bytes, lowSecond);
-        const uint64_t e0 = _mm512_cmpeq_epi8_mask(bytes, threeLead);
-        const uint64_t ed = _mm512_cmpeq_epi8_mask(bytes, surrogateLead);
-        const uint64_t starts = ~cont;
-        const uint64_t wanted = lead2 << 1 | lead3 << 1 | lead3 << 2;
-        // Trouble at a start cuts the block there; trouble at a byte that
-        // should continue a character cuts it at that character's start.
-        const uint64_t atStart = (high & ~(cont | lead2 | lead3)) | (lead2 & 1ull << 63) | (lead3 & 3ull << 62);
-        const uint64_t atFollower = (wanted ^ cont) | (e0 << 1 & low) | (ed << 1 & ~low);
-        size_t length = 64;
-        uint64_t take = starts;
-        if ((atStart | atFollower) != 0) {
-            if (atStart != 0)
-                length = static_cast<size_t>(std::countr_zero(atStart));
-            if (atFollower != 0) {
-                const uint64_t before = starts & ((1ull << std::countr_zero(atFollower)) - 1);
-                length = std::min(length, before == 0 ? 0 : static_cast<size_t>(63 - std::countl_zero(before)));
+        const BlockClasses block = ClassifyBlock(bytes, high);
+        if (block.length == 0)
+            break;
+        for (int half = 0; half < 2; ++half) {
+            const __m512i units = UnitsAt(s + i + 32 * half, static_cast<__mmask32>(block.lead2 >> (32 * half)),
+                                          static_cast<__mmask32>(block.lead3 >> (32 * half)));
+            for (int quarter = 0; quarter < 2; ++quarter) {
+                const auto lanes = static_cast<__mmask16>(block.take >> (32 * half + 16 * quarter));
+                const __m512i wide = _mm512_cvtepu16_epi32(quarter == 0 ? _mm512_castsi512_si256(units)
+                                                                        : _mm512_extracti64x4_epi64(units, 1));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                                    _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(lanes, wide)));
+                d += std::popcount(static_cast<unsigned>(lanes));
             }
-            if (length == 0)
-                break;
-            take = starts & ((1ull << length) - 1);
         }
-        for (int k = 0; k < 4; ++k) {
-            const auto lanes = static_cast<__mmask16>(take >> (16 * k));
-            const uint8_t* p = s + i + 16 * k;
-            const __m512i b0 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-            const __m512i b1 = _mm512_and_si512(
-                _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1))), sixBits);
-            const __m512i b2 = _mm512_and_si512(
-                _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2))), sixBits);
-            const __m512i two = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, fiveBits), 6), b1);
-            const __m512i three = _mm512_or_si512(
-                _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(b0, fourBits), 12), _mm512_slli_epi32(b1, 6)), b2);
-            __m512i units = _mm512_mask_mov_epi32(b0, static_cast<__mmask16>(lead2 >> (16 * k)), two);
-            units = _mm512_mask_mov_epi32(units, static_cast<__mmask16>(lead3 >> (16 * k)), three);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                                _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(lanes, units)));
-            d += std::popcount(static_cast<unsigned>(lanes));
-        }
-        i += length;
+        i += block.length;
     }
     at = i;
     out = d;
 }
+
+// The same, packing 32 units at a time (AVX512-VBMI2).
+[[gnu::target(VELMORA_AVX512 ",avx512vbmi2")]] void Avx512Vbmi2Blocks(const uint8_t* s, size_t& at, size_t n,
+                                                                      char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    while (i + 66 <= n) {
+        const __m512i bytes = _mm512_loadu_si512(s + i);
+        const uint64_t high = _mm512_movepi8_mask(bytes);
+        if (high == 0) {
+            WidenAsciiBlock(bytes, d);
+            d += 64;
+            i += 64;
+            continue;
+        }
+        const BlockClasses block = ClassifyBlock(bytes, high);
+        if (block.length == 0)
+            break;
+        for (int half = 0; half < 2; ++half) {
+            const auto lanes = static_cast<__mmask32>(block.take >> (32 * half));
+            const __m512i units = UnitsAt(s + i + 32 * half, static_cast<__mmask32>(block.lead2 >> (32 * half)),
+                                          static_cast<__mmask32>(block.lead3 >> (32 * half)));
+            _mm512_storeu_si512(d, _mm512_maskz_compress_epi16(lanes, units));
+            d += std::popcount(static_cast<unsigned>(lanes));
+        }
+        i += block.length;
+    }
+    at = i;
+    out = d;
+}
+
+#undef VELMORA_AVX512
 
 bool HasAvx512()
 {
@@ -260,8 +317,15 @@ bool HasAvx512()
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 
+bool HasAvx512Vbmi2()
+{
+    return HasAvx512() && __builtin_cpu_supports("avx512vbmi2");
+}
+
 BlockDecoder ChooseBlockDecoder()
 {
+    if (HasAvx512Vbmi2())
+        return Avx512Vbmi2Blocks;
     if (HasAvx512())
         return Avx512Blocks;
     return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : AsciiBlocks;
@@ -273,6 +337,7 @@ BlockDecoder BlockDecoderFor(WidePageBlocks blocks)
     case WidePageBlocks::Ascii: return AsciiBlocks;
     case WidePageBlocks::Ssse3: return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : nullptr;
     case WidePageBlocks::Avx512: return HasAvx512() ? Avx512Blocks : nullptr;
+    case WidePageBlocks::Avx512Vbmi2: return HasAvx512Vbmi2() ? Avx512Vbmi2Blocks : nullptr;
     case WidePageBlocks::Best: break;
     }
     return ChooseBlockDecoder();
