@@ -101,7 +101,7 @@ void BM_DecodePage(benchmark::State& state)
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
 
 // The same with each block decoder this processor runs: 1 ASCII alone, 2 SSSE3,
-// 3 AVX-512, 4 AVX-512 with VBMI2.
+// 3 AVX2, 4 AVX-512, 5 AVX-512 with VBMI2.
 void BM_DecodePageWith(benchmark::State& state)
 {
     if (!SetWidePageBlocksForTests(static_cast<WidePageBlocks>(state.range(0)))) {
@@ -116,7 +116,7 @@ void BM_DecodePageWith(benchmark::State& state)
     SetWidePageBlocksForTests(WidePageBlocks::Best);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
-BENCHMARK(BM_DecodePageWith)->ArgName("blocks")->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePageWith)->ArgName("blocks")->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 // The second half alone: the film pattern over pages already decoded.
 void BM_MatchFilmsOverPage(benchmark::State& state)

@@ -69,8 +69,8 @@ VELMORA_FUZZ_TARGET(page_paths)
     FUZZ_CHECK(page.TextOf(0, page.size()) == text);
     FUZZ_CHECK(page.ByteOffset(page.size()) == text.size());
     // Every block decoder this processor runs reads it alike.
-    for (const WidePageBlocks blocks :
-         {WidePageBlocks::Ascii, WidePageBlocks::Ssse3, WidePageBlocks::Avx512, WidePageBlocks::Avx512Vbmi2}) {
+    for (const WidePageBlocks blocks : {WidePageBlocks::Ascii, WidePageBlocks::Ssse3, WidePageBlocks::Avx2,
+                                        WidePageBlocks::Avx512, WidePageBlocks::Avx512Vbmi2}) {
         if (!SetWidePageBlocksForTests(blocks))
             continue;
         const WidePage other(body);

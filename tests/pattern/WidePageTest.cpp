@@ -155,11 +155,12 @@ TEST_P(WidePageTest, WholePagesOfEveryCharacter)
 
 INSTANTIATE_TEST_SUITE_P(Decoders, WidePageTest,
                          testing::Values(WidePageBlocks::Best, WidePageBlocks::Ascii, WidePageBlocks::Ssse3,
-                                         WidePageBlocks::Avx512, WidePageBlocks::Avx512Vbmi2),
+                                         WidePageBlocks::Avx2, WidePageBlocks::Avx512, WidePageBlocks::Avx512Vbmi2),
                          [](const auto& info) {
                              switch (info.param) {
                              case WidePageBlocks::Ascii: return "AsciiBlocks";
                              case WidePageBlocks::Ssse3: return "Ssse3Blocks";
+                             case WidePageBlocks::Avx2: return "Avx2Blocks";
                              case WidePageBlocks::Avx512: return "Avx512Blocks";
                              case WidePageBlocks::Avx512Vbmi2: return "Avx512Vbmi2Blocks";
                              case WidePageBlocks::Best: break;
