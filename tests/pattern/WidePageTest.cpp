@@ -1,7 +1,7 @@
 // A page's UTF-16 form must hold exactly the characters of the page decoded to
 // text, whatever the bytes: the decoder takes ASCII and Chinese text in blocks
-// of sixteen bytes, so every odd sequence is tried at every place in a block,
-// after plain markup and after Chinese text.
+// of up to 64 bytes, so every odd sequence is tried at every place of the first
+// two blocks, after plain markup and after Chinese text.
 #include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
@@ -89,10 +89,10 @@ TEST_P(WidePageTest, OddSequencesAtEveryPlaceOfABlock)
 {
     const Bytes chinese = "\xE4\xB8\xAD\xE6\x96\x87\xE7\x94\xB5\xE5\xBD\xB1";  // four characters
     Bytes chineseRun;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 12; ++k)
         chineseRun += chinese;
     for (const Bytes& odd : kOddSequences) {
-        for (size_t before = 0; before < 48; ++before) {
+        for (size_t before = 0; before < 130; ++before) {
             // After markup, after Chinese text (which shifts the odd bytes
             // through the places of a three-byte step), and with Chinese text
             // and markup behind it for the blocks to go on with.
