@@ -35,6 +35,8 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,24 @@ void BM_DecodePage(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
 
+// The same with each block decoder this processor runs: 1 ASCII alone, 2 SSSE3,
+// 3 AVX2, 4 AVX-512, 5 AVX-512 with VBMI2.
+void BM_DecodePageWith(benchmark::State& state)
+{
+    if (!SetWidePageBlocksForTests(static_cast<WidePageBlocks>(state.range(0)))) {
+        state.SkipWithError("this processor cannot run these blocks");
+        return;
+    }
+    int which = 0;
+    for (auto _ : state) {
+        const WidePage page(HomePage(which++));
+        benchmark::DoNotOptimize(page.units());
+    }
+    SetWidePageBlocksForTests(WidePageBlocks::Best);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_DecodePageWith)->ArgName("blocks")->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+
 // The second half alone: the film pattern over pages already decoded.
 void BM_MatchFilmsOverPage(benchmark::State& state)
 {
@@ -108,6 +128,21 @@ void BM_MatchFilmsOverPage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
 }
 BENCHMARK(BM_MatchFilmsOverPage)->Unit(benchmark::kMillisecond);
+
+// The same with no group read: what the texts of the groups cost is the
+// difference.
+void BM_MatchFilmsOverPageWithoutTexts(benchmark::State& state)
+{
+    const WidePage pages[2] = {WidePage(HomePage(0)), WidePage(HomePage(1))};
+    int which = 0;
+    for (auto _ : state) {
+        RegexObject re;
+        re.create(kFilmPattern, pages[which++ & 1]);
+        benchmark::DoNotOptimize(re.matchCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HomePage().size()));
+}
+BENCHMARK(BM_MatchFilmsOverPageWithoutTexts)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndMatchFilmsThroughText(benchmark::State& state)
 {
@@ -174,6 +209,23 @@ public:
         return units16;
     }
 
+    // The unit offsets of every group of every match.
+    std::vector<std::pair<size_t, size_t>> groups(const std::u16string& subject) const
+    {
+        const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+        std::vector<std::pair<size_t, size_t>> found;
+        PCRE2_SIZE from = 0;
+        while (from <= subject.size()) {
+            if (pcre2_jit_match(code_, units, subject.size(), from, 0, data_, nullptr) < 0)
+                break;
+            for (uint32_t g = 1; g <= groups_; ++g)
+                found.emplace_back(ovector[2 * g], ovector[2 * g + 1]);
+            from = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
+        }
+        return found;
+    }
+
 private:
     pcre2_code* code_ = nullptr;
     pcre2_match_data* data_ = nullptr;
@@ -192,6 +244,28 @@ const std::u16string& WideHostilePage(int which = 0)
                                            GbkToUtf16(Utf8ToAnsi(HostileHomePage(1)))};
     return wide[which & 1];
 }
+
+// The group texts alone: every group of every film made into text from the
+// decoded page, at unit offsets the floor's matching found once.
+void BM_GroupTextsOfPage(benchmark::State& state)
+{
+    const WidePage page(HomePage());
+    const PlainJit jit;
+    const std::vector<std::pair<size_t, size_t>> groups =
+        jit.ready() ? jit.groups(std::u16string(page.units(), page.size())) : std::vector<std::pair<size_t, size_t>>();
+    if (groups.size() != 2 * kFilms) {
+        state.SkipWithError("the plain pattern did not find every film");
+        return;
+    }
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (const auto& [start, end] : groups)
+            bytes += page.TextOf(start, end).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(groups.size()));
+}
+BENCHMARK(BM_GroupTextsOfPage)->Unit(benchmark::kMillisecond);
 
 void BM_PlainJitMatchFilms(benchmark::State& state)
 {

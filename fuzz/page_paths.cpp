@@ -68,11 +68,15 @@ VELMORA_FUZZ_TARGET(page_paths)
     FUZZ_CHECK(std::u16string(page.units(), page.size()) == GbkToUtf16(text));
     FUZZ_CHECK(page.TextOf(0, page.size()) == text);
     FUZZ_CHECK(page.ByteOffset(page.size()) == text.size());
-    // The decoder without SSSE3 reads it alike.
-    SetWidePagePlainBlocksForTests(true);
-    const WidePage plain(body);
-    SetWidePagePlainBlocksForTests(false);
-    FUZZ_CHECK(std::u16string(plain.units(), plain.size()) == std::u16string(page.units(), page.size()));
+    // Every block decoder this processor runs reads it alike.
+    for (const WidePageBlocks blocks : {WidePageBlocks::Ascii, WidePageBlocks::Ssse3, WidePageBlocks::Avx2,
+                                        WidePageBlocks::Avx512, WidePageBlocks::Avx512Vbmi2}) {
+        if (!SetWidePageBlocksForTests(blocks))
+            continue;
+        const WidePage other(body);
+        SetWidePageBlocksForTests(WidePageBlocks::Best);
+        FUZZ_CHECK(std::u16string(other.units(), other.size()) == std::u16string(page.units(), page.size()));
+    }
 
     FUZZ_CHECK(SameRows(ParseHomePage(text, kHost), ParseHomePage(page, kHost)));
     FUZZ_CHECK(SameRows(ParseSearchResults(text, kHost), ParseSearchResults(page, kHost)));

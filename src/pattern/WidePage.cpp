@@ -6,22 +6,21 @@
 #include <unicode/utf8.h>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 #ifndef __SSE2__
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 #endif
-// Set by tests: decode as on a processor without SSSE3.
-std::atomic<bool> g_plainBlocks{false};
 
 // Buffers above this many units (a page of some 8 MB) are not kept.
 constexpr size_t kKeepUnits = 8u << 20;
@@ -174,9 +173,305 @@ void AsciiBlocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
     out = d;
 }
 
+// Whole blocks of ASCII, two- and three-byte characters in any mixture (64
+// bytes with AVX-512, 32 with AVX2). Each byte is classed at once; a block
+// whose classes do not fit together (a stray or missing continuation byte, a
+// byte never found in these characters, an overlong form or a surrogate, a
+// character running past the block) is cut before the character where the
+// trouble starts. Every position where a character starts gets its unit as if
+// it led a character of its own class (from the byte itself and the two after
+// it), and the units of the starts are packed together.
+template <class Mask> struct BlockClasses {
+    Mask take;      // the starts of the characters taken
+    size_t length;  // bytes taken: the whole block, or up to the trouble
+};
+
+// The bits of a block's bytes (bit k for byte k): `high` not ASCII, `cont`
+// continuation bytes, `lead2` and `lead3` lead bytes of two- and three-byte
+// characters, `e0` and `ed` those two lead bytes, `low` bytes 0x80..0x9F (or
+// any below 0xA0).
+template <class Mask>
+BlockClasses<Mask> CutBlock(Mask high, Mask cont, Mask lead2, Mask lead3, Mask e0, Mask ed, Mask low)
+{
+    constexpr int kBits = std::numeric_limits<Mask>::digits;
+    constexpr Mask kLast = Mask(1) << (kBits - 1);
+    const Mask starts = static_cast<Mask>(~cont);
+    const Mask wanted = static_cast<Mask>(lead2 << 1 | lead3 << 1 | lead3 << 2);
+    // Trouble at a start cuts the block there; trouble at a byte that should
+    // continue a character cuts it at that character's start. (Any byte but a
+    // continuation byte after E0 or ED is a missing continuation byte.)
+    const Mask atStart = (high & ~(cont | lead2 | lead3)) | (lead2 & kLast) | (lead3 & (kLast | kLast >> 1));
+    const Mask atFollower = (wanted ^ cont) | (static_cast<Mask>(e0 << 1) & low) | (static_cast<Mask>(ed << 1) & ~low);
+    if ((atStart | atFollower) == 0)
+        return {starts, size_t(kBits)};
+    size_t length = kBits;
+    if (atStart != 0)
+        length = static_cast<size_t>(std::countr_zero(atStart));
+    if (atFollower != 0) {
+        const Mask before = starts & static_cast<Mask>((Mask(1) << std::countr_zero(atFollower)) - 1);
+        length = std::min(length, before == 0 ? 0 : static_cast<size_t>(kBits - 1 - std::countl_zero(before)));
+    }
+    return {static_cast<Mask>(starts & ((Mask(1) << length) - 1)), length};
+}
+
+#define VELMORA_AVX512 "avx512f,avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt"
+
+struct Classes512 {
+    uint64_t lead2;
+    uint64_t lead3;
+    BlockClasses<uint64_t> cut;
+};
+
+// The classes of 64 bytes, not all ASCII (`high` has their top bits).
+[[gnu::target(VELMORA_AVX512), gnu::always_inline]] inline Classes512 ClassifyBlock(__m512i bytes, uint64_t high)
+{
+    const uint64_t cont = high & _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(char(0xBF)));
+    const uint64_t lead2 =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(char(0xC2))), _mm512_set1_epi8(0x1E));
+    const uint64_t lead3 =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(char(0xE0))), _mm512_set1_epi8(0x10));
+    const uint64_t low = _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(char(0xA0)));
+    const uint64_t e0 = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(char(0xE0)));
+    const uint64_t ed = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(char(0xED)));
+    return {lead2, lead3, CutBlock(high, cont, lead2, lead3, e0, ed, low)};
+}
+
+[[gnu::target(VELMORA_AVX512), gnu::always_inline]] inline void WidenAsciiBlock(__m512i bytes, char16_t* d)
+{
+    _mm512_storeu_si512(d, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+    _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+}
+
+// The units of the 32 positions from `p` (reading two bytes past them), each
+// as the character of its class would have it.
+[[gnu::target(VELMORA_AVX512), gnu::always_inline]] inline __m512i UnitsAt(const uint8_t* p, __mmask32 lead2,
+                                                                           __mmask32 lead3)
+{
+    const __m512i sixBits = _mm512_set1_epi16(0x3F);
+    const __m512i b0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    const __m512i b1 =
+        _mm512_and_si512(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1))), sixBits);
+    const __m512i b2 =
+        _mm512_and_si512(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2))), sixBits);
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(0x1F)), 6), b1);
+    const __m512i three = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(b0, 12), _mm512_slli_epi16(b1, 6)), b2);
+    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(b0, lead2, two), lead3, three);
+}
+
+// Packs the units sixteen at a time (AVX-512F packs 32-bit lanes only).
+[[gnu::target(VELMORA_AVX512)]] void Avx512Blocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    // The units of the last positions read two bytes past the block.
+    while (i + 66 <= n) {
+        const __m512i bytes = _mm512_loadu_si512(s + i);
+        const uint64_t high = _mm512_movepi8_mask(bytes);
+        if (high == 0) {
+            WidenAsciiBlock(bytes, d);
+            d += 64;
+            i += 64;
+            continue;
+        }
+        const Classes512 block = ClassifyBlock(bytes, high);
+        if (block.cut.length == 0)
+            break;
+        for (int half = 0; half < 2; ++half) {
+            const __m512i units = UnitsAt(s + i + 32 * half, static_cast<__mmask32>(block.lead2 >> (32 * half)),
+                                          static_cast<__mmask32>(block.lead3 >> (32 * half)));
+            for (int quarter = 0; quarter < 2; ++quarter) {
+                const auto lanes = static_cast<__mmask16>(block.cut.take >> (32 * half + 16 * quarter));
+                const __m512i wide = _mm512_cvtepu16_epi32(quarter == 0 ? _mm512_castsi512_si256(units)
+                                                                        : _mm512_extracti64x4_epi64(units, 1));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                                    _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(lanes, wide)));
+                d += std::popcount(static_cast<unsigned>(lanes));
+            }
+        }
+        i += block.cut.length;
+    }
+    at = i;
+    out = d;
+}
+
+// The same, packing 32 units at a time (AVX512-VBMI2).
+[[gnu::target(VELMORA_AVX512 ",avx512vbmi2")]] void Avx512Vbmi2Blocks(const uint8_t* s, size_t& at, size_t n,
+                                                                      char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    while (i + 66 <= n) {
+        const __m512i bytes = _mm512_loadu_si512(s + i);
+        const uint64_t high = _mm512_movepi8_mask(bytes);
+        if (high == 0) {
+            WidenAsciiBlock(bytes, d);
+            d += 64;
+            i += 64;
+            continue;
+        }
+        const Classes512 block = ClassifyBlock(bytes, high);
+        if (block.cut.length == 0)
+            break;
+        for (int half = 0; half < 2; ++half) {
+            const auto lanes = static_cast<__mmask32>(block.cut.take >> (32 * half));
+            const __m512i units = UnitsAt(s + i + 32 * half, static_cast<__mmask32>(block.lead2 >> (32 * half)),
+                                          static_cast<__mmask32>(block.lead3 >> (32 * half)));
+            _mm512_storeu_si512(d, _mm512_maskz_compress_epi16(lanes, units));
+            d += std::popcount(static_cast<unsigned>(lanes));
+        }
+        i += block.cut.length;
+    }
+    at = i;
+    out = d;
+}
+
+#undef VELMORA_AVX512
+
+// For each set of eight 16-bit lanes, the shuffle that packs the lanes of the
+// set to the front.
+struct LanePacks {
+    uint8_t shuffle[256][16];
+};
+
+constexpr LanePacks MakeLanePacks()
+{
+    LanePacks packs{};
+    for (unsigned set = 0; set < 256; ++set) {
+        unsigned to = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (set >> lane & 1) {
+                packs.shuffle[set][2 * to] = static_cast<uint8_t>(2 * lane);
+                packs.shuffle[set][2 * to + 1] = static_cast<uint8_t>(2 * lane + 1);
+                ++to;
+            }
+        }
+        for (unsigned k = 2 * to; k < 16; ++k)
+            packs.shuffle[set][k] = 0x80;
+    }
+    return packs;
+}
+
+constexpr LanePacks kLanePacks = MakeLanePacks();
+
+#define VELMORA_AVX2 "avx2,bmi,bmi2,lzcnt,popcnt"
+
+// Stores the units of the lanes of `units` in `lanes` (eight 16-bit lanes),
+// packed, and returns how many.
+[[gnu::target(VELMORA_AVX2), gnu::always_inline]] inline unsigned PackLanes(__m128i units, unsigned lanes, char16_t* d)
+{
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanePacks.shuffle[lanes]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(units, shuffle));
+    return static_cast<unsigned>(std::popcount(lanes));
+}
+
+[[gnu::target(VELMORA_AVX2), gnu::always_inline]] inline __m256i Below(__m256i bytes, int value)
+{
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes);
+}
+
+[[gnu::target(VELMORA_AVX2), gnu::always_inline]] inline __m256i Above(__m256i bytes, int value)
+{
+    return _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)));
+}
+
+[[gnu::target(VELMORA_AVX2), gnu::always_inline]] inline uint32_t Bits(__m256i lanes)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+}
+
+// The blocks of 32 bytes with AVX2, packing eight units at a time by table.
+[[gnu::target(VELMORA_AVX2)]] void Avx2Blocks(const uint8_t* s, size_t& at, size_t n, char16_t*& out)
+{
+    size_t i = at;
+    char16_t* d = out;
+    const __m256i sixBits = _mm256_set1_epi16(0x3F);
+    // The units of the last positions read two bytes past the block.
+    while (i + 34 <= n) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+        if (high == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16),
+                                _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+            d += 32;
+            i += 32;
+            continue;
+        }
+        // Signed compares: 0x80..0xBF are -128..-65, 0xC2..0xDF -62..-33,
+        // 0xE0..0xEF -32..-17.
+        const __m256i lead2 = _mm256_and_si256(Above(bytes, -63), Below(bytes, -32));
+        const __m256i lead3 = _mm256_and_si256(Above(bytes, -33), Below(bytes, -16));
+        const BlockClasses<uint32_t> cut =
+            CutBlock(high, Bits(Below(bytes, -64)), Bits(lead2), Bits(lead3),
+                     Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(0xE0)))),
+                     Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(0xED)))), Bits(Below(bytes, -96)));
+        if (cut.length == 0)
+            break;
+        for (int half = 0; half < 2; ++half) {
+            const uint8_t* p = s + i + 16 * half;
+            const __m256i b0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            const __m256i b1 = _mm256_and_si256(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1))), sixBits);
+            const __m256i b2 = _mm256_and_si256(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2))), sixBits);
+            const __m256i two =
+                _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6), b1);
+            const __m256i three =
+                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(b1, 6)), b2);
+            const __m128i twoAt = half == 0 ? _mm256_castsi256_si128(lead2) : _mm256_extracti128_si256(lead2, 1);
+            const __m128i threeAt = half == 0 ? _mm256_castsi256_si128(lead3) : _mm256_extracti128_si256(lead3, 1);
+            __m256i units = _mm256_blendv_epi8(b0, two, _mm256_cvtepi8_epi16(twoAt));
+            units = _mm256_blendv_epi8(units, three, _mm256_cvtepi8_epi16(threeAt));
+            const unsigned lanes = cut.take >> (16 * half);
+            d += PackLanes(_mm256_castsi256_si128(units), lanes & 0xFF, d);
+            d += PackLanes(_mm256_extracti128_si256(units, 1), lanes >> 8 & 0xFF, d);
+        }
+        i += cut.length;
+    }
+    at = i;
+    out = d;
+}
+
+#undef VELMORA_AVX2
+
+bool HasAvx512()
+{
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+bool HasAvx2()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+bool HasAvx512Vbmi2()
+{
+    return HasAvx512() && __builtin_cpu_supports("avx512vbmi2");
+}
+
 BlockDecoder ChooseBlockDecoder()
 {
+    if (HasAvx512Vbmi2())
+        return Avx512Vbmi2Blocks;
+    if (HasAvx512())
+        return Avx512Blocks;
+    if (HasAvx2())
+        return Avx2Blocks;
     return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : AsciiBlocks;
+}
+
+BlockDecoder BlockDecoderFor(WidePageBlocks blocks)
+{
+    switch (blocks) {
+    case WidePageBlocks::Ascii: return AsciiBlocks;
+    case WidePageBlocks::Ssse3: return __builtin_cpu_supports("ssse3") ? AsciiAndThreeByteBlocks : nullptr;
+    case WidePageBlocks::Avx2: return HasAvx2() ? Avx2Blocks : nullptr;
+    case WidePageBlocks::Avx512: return HasAvx512() ? Avx512Blocks : nullptr;
+    case WidePageBlocks::Avx512Vbmi2: return HasAvx512Vbmi2() ? Avx512Vbmi2Blocks : nullptr;
+    case WidePageBlocks::Best: break;
+    }
+    return ChooseBlockDecoder();
 }
 
 #else
@@ -198,7 +493,16 @@ BlockDecoder ChooseBlockDecoder()
     return AsciiBlocks;
 }
 
+BlockDecoder BlockDecoderFor(WidePageBlocks blocks)
+{
+    return blocks == WidePageBlocks::Best || blocks == WidePageBlocks::Ascii ? AsciiBlocks : nullptr;
+}
+
 #endif
+
+// Set by tests: the block steps every page is decoded with (none: the
+// processor's best).
+std::atomic<BlockDecoder> g_forcedBlocks{nullptr};
 
 }  // namespace
 
@@ -214,7 +518,8 @@ WidePage::WidePage(const Bytes& utf8Body)
     buffer_ = TakeSpare(n + 1);
     char16_t* d = buffer_.units.get();
     static const BlockDecoder chosen = ChooseBlockDecoder();
-    const BlockDecoder blocks = g_plainBlocks.load(std::memory_order_relaxed) ? AsciiBlocks : chosen;
+    const BlockDecoder forced = g_forcedBlocks.load(std::memory_order_relaxed);
+    const BlockDecoder blocks = forced ? forced : chosen;
     size_t i = 0;
     while (i < n) {
         blocks(s, i, n, d);
@@ -275,7 +580,11 @@ size_t WidePage::ByteOffset(size_t unit) const
     return bytes;
 }
 
-void SetWidePagePlainBlocksForTests(bool on)
+bool SetWidePageBlocksForTests(WidePageBlocks blocks)
 {
-    g_plainBlocks.store(on, std::memory_order_relaxed);
+    const BlockDecoder decoder = BlockDecoderFor(blocks);
+    if (!decoder)
+        return false;
+    g_forcedBlocks.store(blocks == WidePageBlocks::Best ? nullptr : decoder, std::memory_order_relaxed);
+    return true;
 }

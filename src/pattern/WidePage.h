@@ -43,6 +43,12 @@ private:
     size_t size_ = 0;
 };
 
-// Tests only: with `on`, pages made afterwards are decoded as on a processor
-// without SSSE3 (ASCII alone in blocks). Program-wide.
-void SetWidePagePlainBlocksForTests(bool on);
+// The block steps of the decoder: the processor's best, ASCII alone, ASCII or
+// Chinese text in blocks of sixteen bytes (SSSE3), any mixture of one- to
+// three-byte characters in blocks of 32 bytes (AVX2) or 64 bytes (AVX-512, and
+// with VBMI2 fewer steps to pack the units).
+enum class WidePageBlocks { Best, Ascii, Ssse3, Avx2, Avx512, Avx512Vbmi2 };
+
+// Tests only: pages made afterwards are decoded with `blocks`. False, and
+// nothing changed, when this processor cannot run them. Program-wide.
+bool SetWidePageBlocksForTests(WidePageBlocks blocks);

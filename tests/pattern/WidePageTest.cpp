@@ -1,7 +1,7 @@
 // A page's UTF-16 form must hold exactly the characters of the page decoded to
 // text, whatever the bytes: the decoder takes ASCII and Chinese text in blocks
-// of sixteen bytes, so every odd sequence is tried at every place in a block,
-// after plain markup and after Chinese text.
+// of up to 64 bytes, so every odd sequence is tried at every place of the first
+// two blocks, after plain markup and after Chinese text.
 #include "pattern/WidePage.h"
 #include "text/Encodings.h"
 
@@ -46,11 +46,16 @@ Bytes Utf8Of(char32_t cp)
     return out;
 }
 
-// Run with the decoder this processor gets, and with the plain one.
-class WidePageTest : public testing::TestWithParam<bool> {
+// Run with the decoder this processor gets and with each block decoder it can
+// run.
+class WidePageTest : public testing::TestWithParam<WidePageBlocks> {
 protected:
-    void SetUp() override { SetWidePagePlainBlocksForTests(GetParam()); }
-    void TearDown() override { SetWidePagePlainBlocksForTests(false); }
+    void SetUp() override
+    {
+        if (!SetWidePageBlocksForTests(GetParam()))
+            GTEST_SKIP() << "this processor cannot run these blocks";
+    }
+    void TearDown() override { SetWidePageBlocksForTests(WidePageBlocks::Best); }
 };
 
 // Sequences the block steps must leave to the careful path, or take whole.
@@ -84,10 +89,10 @@ TEST_P(WidePageTest, OddSequencesAtEveryPlaceOfABlock)
 {
     const Bytes chinese = "\xE4\xB8\xAD\xE6\x96\x87\xE7\x94\xB5\xE5\xBD\xB1";  // four characters
     Bytes chineseRun;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 12; ++k)
         chineseRun += chinese;
     for (const Bytes& odd : kOddSequences) {
-        for (size_t before = 0; before < 48; ++before) {
+        for (size_t before = 0; before < 130; ++before) {
             // After markup, after Chinese text (which shifts the odd bytes
             // through the places of a three-byte step), and with Chinese text
             // and markup behind it for the blocks to go on with.
@@ -148,7 +153,19 @@ TEST_P(WidePageTest, WholePagesOfEveryCharacter)
     ExpectSameAsText(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, WidePageTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "PlainBlocks" : "ProcessorsBlocks"; });
+INSTANTIATE_TEST_SUITE_P(Decoders, WidePageTest,
+                         testing::Values(WidePageBlocks::Best, WidePageBlocks::Ascii, WidePageBlocks::Ssse3,
+                                         WidePageBlocks::Avx2, WidePageBlocks::Avx512, WidePageBlocks::Avx512Vbmi2),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case WidePageBlocks::Ascii: return "AsciiBlocks";
+                             case WidePageBlocks::Ssse3: return "Ssse3Blocks";
+                             case WidePageBlocks::Avx2: return "Avx2Blocks";
+                             case WidePageBlocks::Avx512: return "Avx512Blocks";
+                             case WidePageBlocks::Avx512Vbmi2: return "Avx512Vbmi2Blocks";
+                             case WidePageBlocks::Best: break;
+                             }
+                             return "ProcessorsBlocks";
+                         });
 
 }  // namespace
