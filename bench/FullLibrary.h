@@ -53,8 +53,8 @@ inline bool MakeFullLibrary(const QString& path, const std::vector<FilmRow>& kno
         if (ids.size() % 5 == 0)
             library->addToWatchlist(film);
         if (ids.size() % 20 == 0)
-            library->recordDownload({film.id, film.title, DownloadKind::Torrent, "1080p BluRay",
-                                     "uhash" + film.id, "/home/u/Desktop/" + film.id + ".torrent"});
+            library->recordDownload({film.id, film.title, DownloadKind::Torrent, "1080p BluRay", "uhash" + film.id,
+                                     "/home/u/Desktop/" + film.id + ".torrent"});
     }
     for (int i = 0; i < kFullLibrarySearches; ++i)
         library->addSearch("search text " + std::to_string(i));

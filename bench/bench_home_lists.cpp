@@ -15,6 +15,23 @@
 // next one look cheaper; the figures are medians over the passes. heap_KB_per_row
 // is the same for the heap in use (mallinfo2), which the allocator's
 // leftovers do not blur.
+//
+// SeenMarks reports what drawing seen films costs a 5 000-film fill: the same
+// fill as FillHomeLists/5000, round after round in four ways (the order
+// turned every round): without a library, and with a library of 10 000 films
+// (FullLibrary.h; no stored home lists) of which none, half (2 500) or all
+// 5 000 of the page's films were seen. Each fill gets a fresh copy of its
+// library, opened before the fill is timed; the list the fill keeps in the
+// library is written outside the timed part. seen_half_pct and seen_all_pct
+// are the per-round medians of (fill with seen films - fill with none seen) /
+// fill with none seen; they are within the noise of a shared machine, so
+// mark_pass_pct gives the marking alone: one pass that looks up all 5 000
+// rows among the seen films and sets their marks (MarkSeenFilmRows, the work
+// a fill does for its rows), timed on the filled lists, as a share of the
+// median fill with none seen.
+#include "FullLibrary.h"
+#include "RoundFigures.h"
+#include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
 #include "app/startup/Velmora.h"
@@ -32,6 +49,8 @@
 #endif
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -45,6 +64,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +125,126 @@ BENCHMARK(FillHomeLists)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The fills of SeenMarks: no library, or one in which none, half or all of
+// the page's films were seen.
+enum SeenCase { NoLibrary, NoneSeen, HalfSeen, AllSeen, kSeenCases };
+
+// The libraries of SeenMarks, made once; each fill opens a fresh copy, since
+// a fill keeps its list in the library it used.
+class SeenLibraries {
+public:
+    explicit SeenLibraries(int films)
+    {
+        std::vector<FilmRow> all, half;
+        for (int film = 1; film <= films; ++film) {
+            const FilmRow row{HomePageFilmTitle(film), HomePageFilmRating(film),
+                              "http://example.test/subject/" + HomePageFilmId(film) + ".html"};
+            if (film % 2 == 0)
+                half.push_back(row);
+            all.push_back(row);
+        }
+        made_ = bench::MakeFullLibrary(path(NoneSeen), {}) && bench::MakeFullLibrary(path(HalfSeen), half) &&
+                bench::MakeFullLibrary(path(AllSeen), all);
+    }
+    bool made() const { return made_; }
+
+    // Opens a fresh copy of the library of `seen` in the program (one that
+    // keeps nothing for NoLibrary) and waits until it is open.
+    bool open(SeenCase seen)
+    {
+        WindowLibrary& library = Velmora::get().library();
+        if (seen == NoLibrary) {
+            library.openNone();
+            return true;
+        }
+        const QString copy = folder_.filePath(QStringLiteral("opened.sqlite"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(suffix));
+        if (!QFile::copy(path(seen), copy))
+            return false;
+        library.open(copy);
+        return WaitUntil([&] { return library.isOpen() && RunningWorkerCount() == 0; }, 60000) && library.keeps();
+    }
+
+private:
+    QString path(SeenCase seen) const { return folder_.filePath(QString::number(seen) + QStringLiteral(".sqlite")); }
+    QTemporaryDir folder_;
+    bool made_ = false;
+};
+
+// One fill of both home lists with `films` films, timed as FillHomeLists
+// times it, in ms (-1: not filled in time). `after` then gets the filled
+// window, once the workers the fill started have ended.
+double TimedFill(int films, const std::function<void(MainWindow&)>& after = {})
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    window->created();
+    const bool filled = WaitUntil(
+        [&] { return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films; }, 60000);
+    const auto end = std::chrono::steady_clock::now();
+    WaitUntil([] { return RunningWorkerCount() == 0; }, 60000);
+    QApplication::processEvents();
+    if (filled && after)
+        after(*window);
+    window.reset();
+    QApplication::processEvents();
+    return filled ? std::chrono::duration<double, std::milli>(end - start).count() : -1.0;
+}
+
+void SeenMarks(benchmark::State& state)
+{
+    constexpr int kFilms = 5000;
+    constexpr int kRounds = 8;
+    HomeSite site(kFilms);
+    SeenLibraries libraries(kFilms);
+    if (!libraries.made()) {
+        state.SkipWithError("the libraries could not be made");
+        return;
+    }
+    bench::Series fills[kSeenCases], halfShare, allShare, markPass;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            double ms[kSeenCases] = {};
+            for (int i = 0; i < kSeenCases; ++i) {
+                const auto seen = static_cast<SeenCase>((round + i) % kSeenCases);
+                if (!libraries.open(seen)) {
+                    state.SkipWithError("a library could not be opened");
+                    return;
+                }
+                ms[seen] = TimedFill(kFilms, [&](MainWindow& window) {
+                    if (seen != AllSeen)
+                        return;
+                    const auto start = std::chrono::steady_clock::now();
+                    MarkSeenFilmRows(window.filmList(0));
+                    MarkSeenFilmRows(window.filmList(1));
+                    markPass.add(bench::MsBetween(start, std::chrono::steady_clock::now()));
+                });
+                if (ms[seen] < 0) {
+                    state.SkipWithError("the lists were not filled in time");
+                    return;
+                }
+                fills[seen].add(ms[seen]);
+            }
+            halfShare.add(100.0 * (ms[HalfSeen] - ms[NoneSeen]) / ms[NoneSeen]);
+            allShare.add(100.0 * (ms[AllSeen] - ms[NoneSeen]) / ms[NoneSeen]);
+        }
+    }
+    Velmora::get().library().openNone();
+    state.counters["fill_ms_no_library"] = fills[NoLibrary].median();
+    state.counters["fill_ms_none_seen"] = fills[NoneSeen].median();
+    state.counters["fill_ms_half_seen"] = fills[HalfSeen].median();
+    state.counters["fill_ms_all_seen"] = fills[AllSeen].median();
+    state.counters["seen_half_pct"] = halfShare.median();
+    state.counters["seen_all_pct"] = allShare.median();
+    state.counters["mark_pass_ms"] = markPass.median();
+    state.counters["mark_pass_pct"] = 100.0 * markPass.median() / fills[NoneSeen].median();
+}
+
+BENCHMARK(SeenMarks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kFewerRows = 5000;
 constexpr int kMoreRows = 20000;

@@ -224,6 +224,17 @@ bool Library::inWatchlist(const Text& filmId)
     return found;
 }
 
+std::unordered_set<Text> Library::watchlistIds()
+{
+    std::unordered_set<Text> ids;
+    read([&](SqliteDatabase& db) {
+        SqliteStatement select(db, "SELECT film_id FROM watchlist");
+        while (select.step() == SQLITE_ROW)
+            ids.insert(select.columnText(0));  // digits: the same in UTF-8 and GBK
+    });
+    return ids;
+}
+
 std::optional<LibraryFilm> Library::knownFilm(const Text& filmId)
 {
     std::optional<LibraryFilm> film;
@@ -256,7 +267,7 @@ std::unordered_set<Text> Library::seenIds()
 {
     std::unordered_set<Text> ids;
     read([&](SqliteDatabase& db) {
-        SqliteStatement select(db, "SELECT film_id FROM seen");
+        SqliteStatement select(db, "SELECT film_id FROM watchlist");
         while (select.step() == SQLITE_ROW)
             ids.insert(select.columnText(0));  // digits: the same in UTF-8 and GBK
     });
