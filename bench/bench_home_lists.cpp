@@ -183,8 +183,8 @@ double TimedFill(int films, const std::function<void(MainWindow&)>& after = {})
     QApplication::processEvents();
     const auto start = std::chrono::steady_clock::now();
     window->created();
-    const bool filled = WaitUntil(
-        [&] { return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films; }, 60000);
+    const bool filled =
+        WaitUntil([&] { return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films; }, 60000);
     const auto end = std::chrono::steady_clock::now();
     WaitUntil([] { return RunningWorkerCount() == 0; }, 60000);
     QApplication::processEvents();

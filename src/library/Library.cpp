@@ -267,7 +267,7 @@ std::unordered_set<Text> Library::seenIds()
 {
     std::unordered_set<Text> ids;
     read([&](SqliteDatabase& db) {
-        SqliteStatement select(db, "SELECT film_id FROM watchlist");
+        SqliteStatement select(db, "SELECT film_id FROM seen");
         while (select.step() == SQLITE_ROW)
             ids.insert(select.columnText(0));  // digits: the same in UTF-8 and GBK
     });
