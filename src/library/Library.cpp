@@ -45,6 +45,10 @@ std::string Stored(const Text& text)
 
 Text Read(const std::string& utf8)
 {
+    // Ids, ratings and links are mostly ASCII, the same bytes in both: no
+    // conversion for them (a NUL goes the long way, as the conversion has it).
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
     return Utf8ToGbk(utf8);
 }
 
