@@ -198,7 +198,7 @@ double TimedFill(int films, const std::function<void(MainWindow&)>& after = {})
 void SeenMarks(benchmark::State& state)
 {
     constexpr int kFilms = 5000;
-    constexpr int kRounds = 8;
+    constexpr int kRounds = 30;
     HomeSite site(kFilms);
     SeenLibraries libraries(kFilms);
     if (!libraries.made()) {
