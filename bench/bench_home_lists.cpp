@@ -19,10 +19,10 @@
 // SeenMarks reports what drawing seen films costs a 5 000-film fill: the same
 // fill as FillHomeLists/5000, round after round in four ways (the order
 // turned every round): without a library, and with a library of 10 000 films
-// (FullLibrary.h; no stored home lists) of which none, half (2 500) or all
-// 5 000 of the page's films were seen. Each fill gets a fresh copy of its
-// library, opened before the fill is timed; the list the fill keeps in the
-// library is written outside the timed part. seen_half_pct and seen_all_pct
+// (FullLibrary.h; no stored home lists) holding the page's 5 000 films, of
+// which none, half (2 500) or all were seen. Each fill gets a fresh copy of its
+// library, opened before the fill is timed (the fill keeps its list in it on
+// a worker, as the program does). seen_half_pct and seen_all_pct
 // are the per-round medians of (fill with seen films - fill with none seen) /
 // fill with none seen; they are within the noise of a shared machine, so
 // mark_pass_pct gives the marking alone: one pass that looks up all 5 000
@@ -36,9 +36,11 @@
 #include "app/runs/Workers.h"
 #include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
+#include "library/SqliteDatabase.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
+#include "text/Encodings.h"
 
 // Where the site configuration lives has moved within the tree; the benchmark
 // builds against either layout.
@@ -52,6 +54,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <malloc.h>
 #include <spawn.h>
@@ -131,21 +134,21 @@ BENCHMARK(FillHomeLists)
 enum SeenCase { NoLibrary, NoneSeen, HalfSeen, AllSeen, kSeenCases };
 
 // The libraries of SeenMarks, made once; each fill opens a fresh copy, since
-// a fill keeps its list in the library it used.
+// a fill keeps its list in the library it used. All three hold the same films,
+// watchlist, downloads and searches: only which films were seen differs.
 class SeenLibraries {
 public:
     explicit SeenLibraries(int films)
     {
-        std::vector<FilmRow> all, half;
-        for (int film = 1; film <= films; ++film) {
-            const FilmRow row{HomePageFilmTitle(film), HomePageFilmRating(film),
-                              "http://example.test/subject/" + HomePageFilmId(film) + ".html"};
-            if (film % 2 == 0)
-                half.push_back(row);
-            all.push_back(row);
-        }
-        made_ = bench::MakeFullLibrary(path(NoneSeen), {}) && bench::MakeFullLibrary(path(HalfSeen), half) &&
-                bench::MakeFullLibrary(path(AllSeen), all);
+        std::vector<FilmRow> page;
+        for (int film = 1; film <= films; ++film)
+            page.push_back({Utf8ToGbk(HomePageFilmTitle(film)), HomePageFilmRating(film),
+                            "http://example.test/subject/" + HomePageFilmId(film) + ".html"});
+        made_ = bench::MakeFullLibrary(path(AllSeen), page) && QFile::copy(path(AllSeen), path(HalfSeen)) &&
+                QFile::copy(path(AllSeen), path(NoneSeen)) &&
+                // The page's films have ids 10000 + 37 * film, the made-up ones nine digits.
+                forget(HalfSeen, "length(film_id) < 9 AND ((CAST(film_id AS INTEGER) - 10000) / 37) % 2 = 1") &&
+                forget(NoneSeen, "length(film_id) < 9");
     }
     bool made() const { return made_; }
 
@@ -168,6 +171,15 @@ public:
     }
 
 private:
+    // Takes the films `where` picks off the seen ones of the library of `seen`.
+    bool forget(SeenCase seen, const char* where)
+    {
+        SqliteDatabase db;
+        if (db.open(QFile::encodeName(path(seen)).toStdString(), 5000) != SQLITE_OK)
+            return false;
+        return db.exec(("DELETE FROM seen WHERE " + std::string(where)).c_str()) == SQLITE_OK;
+    }
+
     QString path(SeenCase seen) const { return folder_.filePath(QString::number(seen) + QStringLiteral(".sqlite")); }
     QTemporaryDir folder_;
     bool made_ = false;

@@ -86,14 +86,14 @@ public:
             drawn = std::move(marked);
             runs = &drawn;
         }
-        if (marks & ListModel::kSeen) {
-            painter->save();
-            painter->setOpacity(0.55);
+        if (runs && (marks & ListModel::kSeen)) {
+            if (runs != &drawn)
+                drawn = *runs;
+            Fade(cell, drawn);
+            runs = &drawn;
         }
         if (runs)
             DrawTitleRuns(painter, cell, *runs);
-        if (marks & ListModel::kSeen)
-            painter->restore();
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -115,6 +115,29 @@ public:
     }
 
 private:
+    // A seen film's title, faded: its colours made translucent, which looks
+    // as drawing it at that opacity does, where a painter's opacity would
+    // cost each seen row several times its drawing.
+    static void Fade(QStyleOptionViewItem& cell, std::vector<TitleRun>& runs)
+    {
+        constexpr qreal kSeenOpacity = 0.55;
+        const auto faded = [](QColor color) {
+            color.setAlphaF(color.alphaF() * kSeenOpacity);
+            return color;
+        };
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+                cell.palette.setColor(group, role, faded(cell.palette.color(group, role)));
+        }
+        for (TitleRun& run : runs) {
+            if (!run.format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            QBrush brush = run.format.foreground();
+            brush.setColor(faded(brush.color()));
+            run.format.setForeground(brush);
+        }
+    }
+
     ReportList* list_;
 };
 
