@@ -15,13 +15,32 @@
 // next one look cheaper; the figures are medians over the passes. heap_KB_per_row
 // is the same for the heap in use (mallinfo2), which the allocator's
 // leftovers do not blur.
+//
+// SeenMarks reports what drawing seen films costs a 5 000-film fill: the same
+// fill as FillHomeLists/5000, round after round in four ways (the order
+// turned every round): without a library, and with a library of 10 000 films
+// (FullLibrary.h; no stored home lists) holding the page's 5 000 films, of
+// which none, half (2 500) or all were seen. Each fill gets a fresh copy of its
+// library, opened before the fill is timed (the fill keeps its list in it on
+// a worker, as the program does). seen_half_pct and seen_all_pct
+// are the per-round medians of (fill with seen films - fill with none seen) /
+// fill with none seen; they are within the noise of a shared machine, so
+// mark_pass_pct gives the marking alone: one pass that looks up all 5 000
+// rows among the seen films and sets their marks (MarkSeenFilmRows, the work
+// a fill does for its rows), timed on the filled lists, as a share of the
+// median fill with none seen.
+#include "FullLibrary.h"
+#include "RoundFigures.h"
+#include "app/lists/FilmRows.h"
 #include "app/lists/ReportList.h"
 #include "app/runs/Workers.h"
 #include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
+#include "library/SqliteDatabase.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
 #include "support/LoopbackServer.h"
+#include "text/Encodings.h"
 
 // Where the site configuration lives has moved within the tree; the benchmark
 // builds against either layout.
@@ -32,7 +51,10 @@
 #endif
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <malloc.h>
 #include <spawn.h>
@@ -45,6 +67,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +128,135 @@ BENCHMARK(FillHomeLists)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The fills of SeenMarks: no library, or one in which none, half or all of
+// the page's films were seen.
+enum SeenCase { NoLibrary, NoneSeen, HalfSeen, AllSeen, kSeenCases };
+
+// The libraries of SeenMarks, made once; each fill opens a fresh copy, since
+// a fill keeps its list in the library it used. All three hold the same films,
+// watchlist, downloads and searches: only which films were seen differs.
+class SeenLibraries {
+public:
+    explicit SeenLibraries(int films)
+    {
+        std::vector<FilmRow> page;
+        for (int film = 1; film <= films; ++film)
+            page.push_back({Utf8ToGbk(HomePageFilmTitle(film)), HomePageFilmRating(film),
+                            "http://example.test/subject/" + HomePageFilmId(film) + ".html"});
+        made_ = bench::MakeFullLibrary(path(AllSeen), page) && QFile::copy(path(AllSeen), path(HalfSeen)) &&
+                QFile::copy(path(AllSeen), path(NoneSeen)) &&
+                // The page's films have ids 10000 + 37 * film, the made-up ones nine digits.
+                forget(HalfSeen, "length(film_id) < 9 AND ((CAST(film_id AS INTEGER) - 10000) / 37) % 2 = 1") &&
+                forget(NoneSeen, "length(film_id) < 9");
+    }
+    bool made() const { return made_; }
+
+    // Opens a fresh copy of the library of `seen` in the program (one that
+    // keeps nothing for NoLibrary) and waits until it is open.
+    bool open(SeenCase seen)
+    {
+        WindowLibrary& library = Velmora::get().library();
+        if (seen == NoLibrary) {
+            library.openNone();
+            return true;
+        }
+        const QString copy = folder_.filePath(QStringLiteral("opened.sqlite"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(suffix));
+        if (!QFile::copy(path(seen), copy))
+            return false;
+        library.open(copy);
+        return WaitUntil([&] { return library.isOpen() && RunningWorkerCount() == 0; }, 60000) && library.keeps();
+    }
+
+private:
+    // Takes the films `where` picks off the seen ones of the library of `seen`.
+    bool forget(SeenCase seen, const char* where)
+    {
+        SqliteDatabase db;
+        if (db.open(QFile::encodeName(path(seen)).toStdString(), 5000) != SQLITE_OK)
+            return false;
+        return db.exec(("DELETE FROM seen WHERE " + std::string(where)).c_str()) == SQLITE_OK;
+    }
+
+    QString path(SeenCase seen) const { return folder_.filePath(QString::number(seen) + QStringLiteral(".sqlite")); }
+    QTemporaryDir folder_;
+    bool made_ = false;
+};
+
+// One fill of both home lists with `films` films, timed as FillHomeLists
+// times it, in ms (-1: not filled in time). `after` then gets the filled
+// window, once the workers the fill started have ended.
+double TimedFill(int films, const std::function<void(MainWindow&)>& after = {})
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    window->created();
+    const bool filled =
+        WaitUntil([&] { return window->filmList(0)->rowCount() + window->filmList(1)->rowCount() == films; }, 60000);
+    const auto end = std::chrono::steady_clock::now();
+    WaitUntil([] { return RunningWorkerCount() == 0; }, 60000);
+    QApplication::processEvents();
+    if (filled && after)
+        after(*window);
+    window.reset();
+    QApplication::processEvents();
+    return filled ? std::chrono::duration<double, std::milli>(end - start).count() : -1.0;
+}
+
+void SeenMarks(benchmark::State& state)
+{
+    constexpr int kFilms = 5000;
+    constexpr int kRounds = 30;
+    HomeSite site(kFilms);
+    SeenLibraries libraries(kFilms);
+    if (!libraries.made()) {
+        state.SkipWithError("the libraries could not be made");
+        return;
+    }
+    bench::Series fills[kSeenCases], halfShare, allShare, markPass;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            double ms[kSeenCases] = {};
+            for (int i = 0; i < kSeenCases; ++i) {
+                const auto seen = static_cast<SeenCase>((round + i) % kSeenCases);
+                if (!libraries.open(seen)) {
+                    state.SkipWithError("a library could not be opened");
+                    return;
+                }
+                ms[seen] = TimedFill(kFilms, [&](MainWindow& window) {
+                    if (seen != AllSeen)
+                        return;
+                    const auto start = std::chrono::steady_clock::now();
+                    MarkSeenFilmRows(window.filmList(0));
+                    MarkSeenFilmRows(window.filmList(1));
+                    markPass.add(bench::MsBetween(start, std::chrono::steady_clock::now()));
+                });
+                if (ms[seen] < 0) {
+                    state.SkipWithError("the lists were not filled in time");
+                    return;
+                }
+                fills[seen].add(ms[seen]);
+            }
+            halfShare.add(100.0 * (ms[HalfSeen] - ms[NoneSeen]) / ms[NoneSeen]);
+            allShare.add(100.0 * (ms[AllSeen] - ms[NoneSeen]) / ms[NoneSeen]);
+        }
+    }
+    Velmora::get().library().openNone();
+    state.counters["fill_ms_no_library"] = fills[NoLibrary].median();
+    state.counters["fill_ms_none_seen"] = fills[NoneSeen].median();
+    state.counters["fill_ms_half_seen"] = fills[HalfSeen].median();
+    state.counters["fill_ms_all_seen"] = fills[AllSeen].median();
+    state.counters["seen_half_pct"] = halfShare.median();
+    state.counters["seen_all_pct"] = allShare.median();
+    state.counters["mark_pass_ms"] = markPass.median();
+    state.counters["mark_pass_pct"] = 100.0 * markPass.median() / fills[NoneSeen].median();
+}
+
+BENCHMARK(SeenMarks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kFewerRows = 5000;
 constexpr int kMoreRows = 20000;

@@ -13,6 +13,7 @@
 //   BM_MarkSeen/5000      looking up each row of a 5 000-film list among the
 //                         seen films, the cost a list pays on top of filling
 //   BM_StoreHomeList      keeping a 5 000-film list with its new marks
+#include "FullLibrary.h"
 #include "library/FilmId.h"
 #include "library/Library.h"
 
@@ -38,27 +39,11 @@ std::vector<FilmRow> Films(int first, int count)
     return rows;
 }
 
-// A full library, made once per run.
+// A full library, made once per run (FullLibrary.h): films 1 to 10 000, the
+// first 5 060 on the stored home lists.
 class FullLibrary {
 public:
-    FullLibrary()
-    {
-        const auto library = Library::open(path());
-        for (int id = 1; id <= 10000; ++id) {
-            const FilmRow row = Film(id);
-            const LibraryFilm film{std::to_string(id), row.title, row.rating, row.url};
-            library->markSeen(film);
-            if (id % 5 == 0)
-                library->addToWatchlist(film);
-            if (id % 20 == 0)
-                library->recordDownload({film.id, film.title, DownloadKind::Torrent, "1080p BluRay",
-                                         "uhash" + std::to_string(id), "/home/u/Desktop/" + film.id + ".torrent"});
-        }
-        for (int i = 0; i < 1000; ++i)
-            library->addSearch("search text " + std::to_string(i));
-        library->storeHomeList(HomeList::HotDownloads, Films(1, 60));
-        library->storeHomeList(HomeList::NewRecommendations, Films(61, 5000));
-    }
+    FullLibrary() { bench::MakeFullLibrary(path(), Films(1, 10000), Films(1, 60), Films(61, 5000)); }
     QString path() const { return dir_.filePath(QStringLiteral("library.sqlite")); }
 
 private:

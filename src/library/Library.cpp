@@ -45,6 +45,10 @@ std::string Stored(const Text& text)
 
 Text Read(const std::string& utf8)
 {
+    // Ids, ratings and links are mostly ASCII, the same bytes in both: no
+    // conversion for them (a NUL goes the long way, as the conversion has it).
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
     return Utf8ToGbk(utf8);
 }
 
@@ -222,6 +226,17 @@ bool Library::inWatchlist(const Text& filmId)
         found = select.text(1, Stored(filmId)).step() == SQLITE_ROW;
     });
     return found;
+}
+
+std::unordered_set<Text> Library::watchlistIds()
+{
+    std::unordered_set<Text> ids;
+    read([&](SqliteDatabase& db) {
+        SqliteStatement select(db, "SELECT film_id FROM watchlist");
+        while (select.step() == SQLITE_ROW)
+            ids.insert(select.columnText(0));  // digits: the same in UTF-8 and GBK
+    });
+    return ids;
 }
 
 std::optional<LibraryFilm> Library::knownFilm(const Text& filmId)

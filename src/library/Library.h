@@ -105,6 +105,9 @@ public:
     bool removeFromWatchlist(const Text& filmId);
     std::vector<WatchlistEntry> watchlist();
     bool inWatchlist(const Text& filmId);
+    // The ids alone, which is all that marking rows needs: far cheaper to
+    // read than the entries with their texts.
+    std::unordered_set<Text> watchlistIds();
 
     // What is known of a film from any list it was stored with; none when
     // the library has never seen it.

@@ -108,37 +108,6 @@ uint32_t IndexOfFourByte(const unsigned char* s)
            uint32_t(s[3] - 0x30);
 }
 
-struct EncodeTable {
-    uint16_t entries[0x10000];
-    uint32_t fourByte[0x10000];  // the sequence, first byte highest, where entries holds the mark
-    EncodeTable()
-    {
-        for (uint32_t unit = 0; unit < 0x10000; ++unit) {
-            fourByte[unit] = 0;
-            entries[unit] = unit < 0x80 ? uint16_t(unit) : uint16_t('?');
-            if (unit < 0x80 || (unit >= 0xD800 && unit <= 0xDFFF))
-                continue;
-            const char16_t one = char16_t(unit);
-            const Text bytes = unit == kEuro ? Text("\x80") : IcuEncode(&one, 1);
-            if (bytes.size() == 1) {
-                entries[unit] = uint8_t(bytes[0]);
-            } else if (bytes.size() == 2) {
-                entries[unit] = uint16_t(uint8_t(bytes[0]) << 8 | uint8_t(bytes[1]));
-            } else if (bytes.size() == 4) {
-                entries[unit] = kFourByteMark;
-                fourByte[unit] = uint32_t(uint8_t(bytes[0])) << 24 | uint32_t(uint8_t(bytes[1])) << 16 |
-                                 uint32_t(uint8_t(bytes[2])) << 8 | uint8_t(bytes[3]);
-            }
-        }
-    }
-};
-
-const EncodeTable& Encoder()
-{
-    static const std::unique_ptr<EncodeTable> table = std::make_unique<EncodeTable>();
-    return *table;
-}
-
 struct DecodeTable {
     char16_t entries[256 + 126 * 256];
     char16_t fourByte[kBmpFourByteCount];
@@ -166,6 +135,49 @@ struct DecodeTable {
 const DecodeTable& Decoder()
 {
     static const std::unique_ptr<DecodeTable> table = std::make_unique<DecodeTable>();
+    return *table;
+}
+
+// The way back, read off the decode table: every unit the decoder gives for
+// a two-byte sequence or a four-byte one of the BMP is written as that
+// sequence. GB18030 maps each unit but the surrogates to one sequence, so
+// this is what the converter writes unit by unit, for a fraction of the time
+// (the decode table is wanted anyway by the first page read).
+struct EncodeTable {
+    uint16_t entries[0x10000];
+    uint32_t fourByte[0x10000];  // the sequence, first byte highest, where entries holds the mark
+    EncodeTable()
+    {
+        for (uint32_t unit = 0; unit < 0x10000; ++unit) {
+            fourByte[unit] = 0;
+            entries[unit] = unit < 0x80 ? uint16_t(unit) : uint16_t('?');
+        }
+        const DecodeTable& decoder = Decoder();
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0; trail < 256; ++trail) {
+                const char16_t unit = decoder.entries[256 + (lead - 0x81) * 256 + trail];
+                if (unit >= 0x80 && entries[unit] == '?')
+                    entries[unit] = uint16_t(lead << 8 | trail);
+            }
+        }
+        for (uint32_t index = 0; index < kBmpFourByteCount; ++index) {
+            const char16_t unit = decoder.fourByte[index];
+            if (unit < 0x80 || entries[unit] != '?')
+                continue;
+            unsigned char bytes[4];
+            FourByteOfIndex(index, bytes);
+            entries[unit] = kFourByteMark;
+            fourByte[unit] = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+        }
+        // Code page 936's euro sign, one byte.
+        entries[kEuro] = 0x80;
+        fourByte[kEuro] = 0;
+    }
+};
+
+const EncodeTable& Encoder()
+{
+    static const std::unique_ptr<EncodeTable> table = std::make_unique<EncodeTable>();
     return *table;
 }
 

@@ -53,6 +53,7 @@ TEST_F(LibraryTest, WatchlistAddsOnceRemovesAndListsNewestFirst)
     EXPECT_TRUE(library->addToWatchlist(Known("22")));
     EXPECT_FALSE(library->addToWatchlist({"11", "", "", ""}));  // already there: keeps its place
     EXPECT_EQ(Ids(library->watchlist()), (std::vector<Text>{"22", "11"}));
+    EXPECT_EQ(library->watchlistIds(), (std::unordered_set<Text>{"11", "22"}));
     const WatchlistEntry first = library->watchlist().back();
     EXPECT_EQ(first.film.title, title);  // kept, not blanked by the second add without a title
     EXPECT_EQ(first.film.rating, "8.1");
@@ -63,6 +64,7 @@ TEST_F(LibraryTest, WatchlistAddsOnceRemovesAndListsNewestFirst)
     EXPECT_FALSE(library->removeFromWatchlist("11"));
     EXPECT_FALSE(library->inWatchlist("11"));
     EXPECT_EQ(Ids(library->watchlist()), (std::vector<Text>{"22"}));
+    EXPECT_EQ(library->watchlistIds(), (std::unordered_set<Text>{"22"}));
     // What was learnt of the film stays known.
     ASSERT_TRUE(library->knownFilm("11"));
     EXPECT_EQ(library->knownFilm("11")->title, title);

@@ -86,14 +86,14 @@ public:
             drawn = std::move(marked);
             runs = &drawn;
         }
-        if (marks & ListModel::kSeen) {
-            painter->save();
-            painter->setOpacity(0.55);
+        if (runs && (marks & ListModel::kSeen)) {
+            if (runs != &drawn)
+                drawn = *runs;
+            Fade(cell, drawn);
+            runs = &drawn;
         }
         if (runs)
             DrawTitleRuns(painter, cell, *runs);
-        if (marks & ListModel::kSeen)
-            painter->restore();
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -115,6 +115,41 @@ public:
     }
 
 private:
+    // A seen film's title, faded: its colours mixed with the background they
+    // are drawn on, which looks as drawing them at that opacity does. Opaque
+    // colours keep the text on the painter's common path: a painter's
+    // opacity costs each seen row several times its drawing, and
+    // translucent text a new process its first such paint.
+    static void Fade(QStyleOptionViewItem& cell, std::vector<TitleRun>& runs)
+    {
+        constexpr float kSeenOpacity = 0.55f;
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        const bool selected = cell.state & QStyle::State_Selected;
+        const QColor background = selected ? cell.palette.color(group, QPalette::Highlight)
+                                  : cell.backgroundBrush.style() == Qt::SolidPattern
+                                      ? cell.backgroundBrush.color()
+                                      : cell.palette.color(group, QPalette::Base);
+        const auto faded = [&background](const QColor& color) {
+            const auto mix = [](float front, float back) {
+                return front * kSeenOpacity + back * (1 - kSeenOpacity);
+            };
+            return QColor::fromRgbF(mix(color.redF(), background.redF()), mix(color.greenF(), background.greenF()),
+                                    mix(color.blueF(), background.blueF()), color.alphaF());
+        };
+        const QPalette::ColorRole text = selected ? QPalette::HighlightedText : QPalette::Text;
+        cell.palette.setColor(group, text, faded(cell.palette.color(group, text)));
+        for (TitleRun& run : runs) {
+            // A selected row draws every run in the selection's text colour.
+            if (selected || !run.format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            QBrush brush = run.format.foreground();
+            brush.setColor(faded(brush.color()));
+            run.format.setForeground(brush);
+        }
+    }
+
     ReportList* list_;
 };
 

@@ -72,9 +72,7 @@ void WindowLibrary::open(const QString& file)
     workers_.start([this, generation, file] {
         std::shared_ptr<Library> library = Library::open(file);
         auto seen = std::make_shared<std::unordered_set<Text>>(library->seenIds());
-        auto watched = std::make_shared<std::unordered_set<Text>>();
-        for (const WatchlistEntry& entry : library->watchlist())
-            watched->insert(entry.film.id);
+        auto watched = std::make_shared<std::unordered_set<Text>>(library->watchlistIds());
         auto downloaded = std::make_shared<std::unordered_set<Text>>(library->downloadedTorrents());
         auto stored = std::make_shared<std::array<StoredHomeList, 2>>();
         (*stored)[0] = library->homeList(HomeList::HotDownloads);
@@ -89,8 +87,9 @@ void WindowLibrary::open(const QString& file)
                     return;
                 library_ = library;
                 available_ = available;
-                for (const Text& id : *seen)
-                    seen_.insert(id);
+                // Films marked seen before the library was open stay seen.
+                seen->merge(seen_);
+                seen_ = std::move(*seen);
                 watched_ = std::move(*watched);
                 downloaded_ = std::move(*downloaded);
                 stored_[0] = std::move((*stored)[0]);

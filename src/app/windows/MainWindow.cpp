@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringListModel>
+#include <QTimer>
 
 namespace {
 
@@ -208,6 +209,11 @@ void MainWindow::connectEvents()
     connect(clear, &QShortcut::activated, this, &MainWindow::clearFilter);
     connect(filter_, &QLineEdit::textChanged, this, &MainWindow::filterChanged);
     connect(tabs_, &TabControl::currentChanged, this, &MainWindow::filterChanged);
+    // Asked for before the first screen was filled: the watchlist shows now.
+    connect(tabs_, &TabControl::currentChanged, this, [this](int page) {
+        if (page == kWatchlistPage && awaitingHotRows_)
+            firstScreenShown();
+    });
     for (int page = 0; page < 4; ++page) {
         connect(lists_[page], &ReportList::shownRowsChanged, this, [this, page] { updateTabText(page); });
         connect(lists_[page], &ReportList::leftClicked, this, [this, page] { listClicked(page); });
@@ -223,13 +229,12 @@ void MainWindow::connectEvents()
     };
     connect(&library, &WindowLibrary::opened, this, markSeen);
     connect(&library, &WindowLibrary::seenChanged, this, markSeen);
-    connect(&library, &WindowLibrary::opened, this, &MainWindow::fillWatchlist);
+    connect(&library, &WindowLibrary::opened, this, &MainWindow::fillLibraryLists);
     connect(&library, &WindowLibrary::opened, this, [this] {
         showStoredHomeList(0);
         showStoredHomeList(1);
     });
     connect(&library, &WindowLibrary::watchlistChanged, this, &MainWindow::fillWatchlist);
-    connect(&library, &WindowLibrary::opened, this, &MainWindow::fillSearchHistory);
     connect(&library, &WindowLibrary::searchesChanged, this, &MainWindow::fillSearchHistory);
     connect(search_, &QLineEdit::customContextMenuRequested, this, [this](QPoint at) {
         QMenu* menu = searchBoxMenu();
@@ -243,14 +248,37 @@ void MainWindow::created()
     RowHeightHook& rowHeights = Velmora::get().rowHeightHook();
     for (ReportList* list : lists_)
         rowHeights.setRowHeight(list, 25);
+    // The watchlist tab and the search history wait until the hot list has
+    // its rows (or the site failed, or a moment passed): the first screen
+    // comes first.
+    awaitingHotRows_ = true;
+    QTimer::singleShot(kMostFirstScreenWaitMs, this, &MainWindow::firstScreenShown);
     loadHomeLists(HomeListTarget::Both);
     // The library opens on a worker; when it is open already, its lists show now.
     if (Velmora::get().library().isOpen()) {
         showStoredHomeList(0);
         showStoredHomeList(1);
     }
+    fillLibraryLists();
+}
+
+void MainWindow::fillLibraryLists()
+{
+    if (awaitingHotRows_) {
+        libraryListsWait_ = true;
+        return;
+    }
     fillWatchlist();
     fillSearchHistory();
+}
+
+void MainWindow::firstScreenShown()
+{
+    awaitingHotRows_ = false;
+    if (!libraryListsWait_)
+        return;
+    libraryListsWait_ = false;
+    fillLibraryLists();
 }
 
 void MainWindow::showStoredHomeList(int list)
@@ -274,6 +302,9 @@ void MainWindow::showStoredHomeList(int list)
 
 void MainWindow::siteRowsArrive(int list)
 {
+    // Once the step that writes these rows has run (queued behind it).
+    if (list == 0 && awaitingHotRows_)
+        QMetaObject::invokeMethod(this, &MainWindow::firstScreenShown, Qt::QueuedConnection);
     if (!storedShown_[list])
         return;
     storedShown_[list] = false;
@@ -283,6 +314,8 @@ void MainWindow::siteRowsArrive(int list)
 
 void MainWindow::siteFailed(int list, const QString& failure)
 {
+    if (list == 0 && awaitingHotRows_)
+        QMetaObject::invokeMethod(this, &MainWindow::firstScreenShown, Qt::QueuedConnection);
     if (storedShown_[list])
         lists_[list]->setNoteText(storedNote_[list] + QStringLiteral(" · ") + failure.section(QLatin1Char('\n'), 0, 0));
     else

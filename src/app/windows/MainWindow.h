@@ -96,6 +96,9 @@ private:
     void updateTabText(int page);
     void fillWatchlist();
     void fillSearchHistory();
+    // Both of the above, or, while the first screen is being filled, once it is.
+    void fillLibraryLists();
+    void firstScreenShown();
 
     QLineEdit* search_ = nullptr;
     QCompleter* completer_ = nullptr;
@@ -108,6 +111,9 @@ private:
     TabControl* tabs_ = nullptr;
     ReportList* lists_[4] = {};
     bool storedShown_[2] = {};
+    bool awaitingHotRows_ = false;   // created(), until the hot list's first rows or failure
+    bool libraryListsWait_ = false;  // the watchlist and search history wait for that
+    static constexpr int kMostFirstScreenWaitMs = 1500;
     QString storedNote_[2];
     QMenu* menu_ = nullptr;
     QAction* watchlistAction_ = nullptr;

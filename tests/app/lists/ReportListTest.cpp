@@ -3,15 +3,18 @@
 // cells far longer than a list can show, and what a screen reader reads.
 #include "app/lists/ReportList.h"
 #include "app/GbkQt.h"
+#include "app/lists/ListModel.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -137,6 +140,45 @@ TEST(ReportListTest, ACellFarLongerThanTheListShowsItsStartAndKeepsItsText)
 
 // Each cell reads as its text; a title that carries markup reads as the
 // title a person reads, never its tags.
+// The darkest grey of the pixels of a cell's text area, as the list drew it.
+int DarkestIn(const QImage& image, const QRect& area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
+TEST(ReportListTest, ASeenFilmsTitleIsDrawnFadedYetReadable)
+{
+    const auto list = ShownList();
+    list->appendRows(Rows(3), 0);
+    list->setRowMarks(0, {ListModel::kSeen, 0, ListModel::kSeen | ListModel::kNew});
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    const QImage image = list->viewport()->grab().toImage();
+    const auto title = [&](int row) {
+        return list->visualRect(list->cellIndex(row, 1));
+    };
+    const int seen = DarkestIn(image, title(0));
+    const int unseen = DarkestIn(image, title(1));
+    const int background = qGray(image.pixel(title(1).right() - 1, title(1).top() + 1));
+    EXPECT_GT(seen, unseen + 40) << "faded";
+    EXPECT_LT(seen, background - 40) << "still readable";
+    // A seen film new to its list: its red "新" fades with the title.
+    const QRect marked = title(2);
+    int reddest = 0;
+    for (int x = marked.left(); x <= marked.right(); ++x) {
+        for (int y = marked.top(); y <= marked.bottom(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            reddest = std::max(reddest, pixel.red() - pixel.green());
+        }
+    }
+    EXPECT_GT(reddest, 20);
+    EXPECT_LT(reddest, 0xd0 - 0x21 - 40) << "the mark is faded too";
+}
+
 TEST(ReportListTest, AScreenReaderReadsEachCellAsItShows)
 {
     const auto list = ShownList();

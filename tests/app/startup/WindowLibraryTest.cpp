@@ -19,7 +19,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,54 @@ TEST_F(WindowLibraryTest, AFilmOpenedFromAListIsKeptAsSeen)
     EXPECT_FALSE(library.seen("2305"));
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_TRUE(library.seen("2305"));
+}
+
+TEST_F(WindowLibraryTest, ChangesGivenOneAfterTheOtherAreKeptInThatOrder)
+{
+    const QString file = folder.filePath("library.sqlite");
+    WindowLibrary& library = Velmora::get().library();
+    library.open(file);
+    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(library.keeps());
+
+    // A slow first change: what is given after it waits for it, however many
+    // workers are free meanwhile.
+    bool overtaken = false;
+    library.onWorker([&overtaken](Library& kept) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        overtaken = !kept.watchlistIds().empty() || !kept.searches().empty() || !kept.downloads().empty() ||
+                    !kept.seenIds().empty();
+    });
+    // All given at once from the window thread, as quick clicks give them.
+    const LibraryFilm added{"11", "Added", "7.1", "http://127.0.0.1:1/subject/11.html"};
+    const LibraryFilm removed{"22", "Removed", "8.2", "http://127.0.0.1:1/subject/22.html"};
+    library.removeFromWatchlist(added.id);
+    library.addToWatchlist(added);
+    for (int i = 0; i < 10; ++i) {
+        library.addToWatchlist(removed);
+        library.removeFromWatchlist(removed.id);
+    }
+    for (const char* search : {"one", "two", "three", "one"})
+        library.addSearch(search);
+    for (const char* item : {"a", "b", "c"})
+        library.recordDownload({added.id, added.title, DownloadKind::Torrent, item, item, std::string("/d/") + item});
+    library.markSeen(removed);
+    EXPECT_TRUE(library.inWatchlist(added.id));
+    EXPECT_FALSE(library.inWatchlist(removed.id));
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_FALSE(overtaken);
+    const auto kept = Library::open(file);
+    EXPECT_EQ(kept->watchlistIds(), std::unordered_set<Text>{"11"});
+    EXPECT_EQ(kept->searches(), (std::vector<Text>{"one", "three", "two"}));
+    std::vector<Text> downloads;
+    for (const DownloadRecord& record : kept->downloads())
+        downloads.push_back(record.itemTitle);
+    EXPECT_EQ(downloads, (std::vector<Text>{"c", "b", "a"}));
+    EXPECT_EQ(kept->seenIds(), std::unordered_set<Text>{"22"});
+    // The window side says the same.
+    EXPECT_TRUE(library.inWatchlist(added.id));
+    EXPECT_FALSE(library.inWatchlist(removed.id));
 }
 
 }  // namespace

@@ -7,15 +7,22 @@
 #include "app/windows/TabControl.h"
 #include "app/windows/WatchlistButton.h"
 #include "catalogue/SiteConfig.h"
+#include "support/GuiWait.h"
+#include "support/HomePageGenerator.h"
+#include "support/LoopbackServer.h"
 #include "support/WorkerWait.h"
 
+#include <QCompleter>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -119,6 +126,57 @@ TEST_F(WatchlistTest, TheDetailWindowsButtonAddsAndRemovesItsFilm)
     EXPECT_EQ(button->text(), QStringLiteral("加入想看"));
     EXPECT_EQ(list->rowCount(), 0);
     delete detail;
+}
+
+// The watchlist tab and the search history are read only once the hot list,
+// what the window opens on, has its rows: they never delay the first screen.
+TEST_F(WatchlistTest, TheTabAndTheSearchHistoryFollowTheHotListsRows)
+{
+    const LibraryFilm film{"11", "Film 11", "8.1", "http://127.0.0.1:1/subject/11.html"};
+    Velmora::get().library().addToWatchlist(film);
+    Velmora::get().library().addSearch("kept search");
+    ASSERT_TRUE(WaitForWorkers());
+    std::atomic<bool> answer{false};
+    LoopbackServer site;
+    site.server().Get("/", [&answer](const httplib::Request&, httplib::Response& res) {
+        for (int waited = 0; !answer && waited < 10000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content(GenerateHomePage(60), "text/html; charset=utf-8");
+    });
+    site.start();
+    SetSiteHosts({site.host(), site.host(), site.host()});
+
+    struct Case {
+        const char* what;
+        bool showWatchlist;  // the user opens the tab meanwhile
+    };
+    for (const Case c : {Case{"the site answers", false}, Case{"the tab is opened", true}}) {
+        SCOPED_TRACE(c.what);
+        answer = false;
+        auto later = std::make_unique<MainWindow>();
+        later->show();
+        later->created();
+        ReportList* watchlist = later->filmList(kWatchlistPage);
+        auto* completions = later->findChild<QCompleter*>()->model();
+        PumpEvents(300);
+        EXPECT_EQ(watchlist->rowCount(), 0) << "before the hot list's rows";
+        EXPECT_EQ(completions->rowCount(), 0);
+        if (c.showWatchlist) {
+            later->setCurrentPage(kWatchlistPage);
+            // Well before the window would stop waiting for the site anyway.
+            EXPECT_TRUE(WaitUntil([&] { return watchlist->rowCount() == 1; }, 500));
+            // The site has not answered: the hot list is empty, or shows
+            // what the library kept of the case before.
+            EXPECT_TRUE(later->filmList(0)->rowCount() == 0 || later->showsStoredRows(0));
+        }
+        answer = true;
+        EXPECT_TRUE(WaitUntil([&] { return later->filmList(0)->rowCount() > 0 && !later->showsStoredRows(0); }));
+        ASSERT_TRUE(WaitForWorkers());
+        EXPECT_EQ(watchlist->rowCount(), 1);
+        EXPECT_EQ(completions->rowCount(), 1);
+        later.reset();
+        ASSERT_TRUE(WaitForWorkers());
+    }
 }
 
 }  // namespace
