@@ -161,6 +161,26 @@ TEST_F(UnpackWindowTest, ABombOrABrokenArchiveSaysWhyAndWritesNothing)
     EXPECT_EQ(window->resultText(), QStringLiteral("这不是能读取的压缩包（RAR、ZIP、7z、tar）"));
 }
 
+TEST_F(UnpackWindowTest, ClosingTheWindowMidUnpackStopsItAndWritesNothing)
+{
+    // Long enough that the unpacking is still reading when the window closes.
+    std::string big;
+    while (big.size() < (40u << 20))
+        big += kSrt;
+    const std::string archive = folder / "big.tar";
+    WriteArchive(archive, "pax", {{"Film.eng.srt", big}});
+    QPointer<UnpackWindow> window = OpenListed(archive);
+    ASSERT_TRUE(window);
+    window->besideButton()->click();
+    ASSERT_TRUE(window->busy());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(WaitForWorkers());
+    // Neither the subtitle nor a half-written file of it is left.
+    EXPECT_EQ(folder.contents(), std::vector<std::string>{"big.tar"});
+}
+
 TEST_F(UnpackWindowTest, AnyArchiveCanBePickedFromTheSubtitleWindow)
 {
     QTemporaryDir config;
