@@ -34,15 +34,9 @@ void ClientSendRun::start(bool magnet)
 {
     if (running() || window_->torrentList()->rowCount() == 0)
         return;
-    const std::optional<TorrentRow> torrent = window_->selectedTorrent();
-    if (!torrent) {
-        ShowNotice(kNoticeSelectTorrent, true);
+    const std::optional<TorrentRow> torrent = window_->torrentToFetch();
+    if (!torrent)
         return;
-    }
-    if (!IsTorrentRow(torrent->id, torrent->uhash)) {
-        ShowNotice(kNoticeNotATorrent, true);
-        return;
-    }
     const QPointer<ClientSendRun> self(this);
     if (!ChosenClient() && !window_->openClientSettings())
         return;

@@ -35,15 +35,9 @@ void MagnetRun::start()
     const ReportList* list = window_->torrentList();
     if (running() || list->rowCount() == 0)
         return;
-    const std::optional<TorrentRow> torrent = window_->selectedTorrent();
-    if (!torrent) {
-        ShowNotice(kNoticeSelectTorrent, true);
+    const std::optional<TorrentRow> torrent = window_->torrentToFetch();
+    if (!torrent)
         return;
-    }
-    if (!IsTorrentRow(torrent->id, torrent->uhash)) {
-        ShowNotice(kNoticeNotATorrent, true);
-        return;
-    }
     done_ = false;
     run_->start([this, host = CatalogueHost(), id = torrent->id, uhash = torrent->uhash](const RunContext& run) {
         // `this` is touched only in the step, which runs while this object exists.

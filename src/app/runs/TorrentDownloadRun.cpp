@@ -52,30 +52,17 @@ void TorrentDownloadRun::start()
     const ReportList* list = window_->torrentList();
     if (running() || list->rowCount() == 0)
         return;
-    if (list->selectedRow() < 0) {
-        ShowNotice(kNoticeSelectTorrent, true);
+    if (!window_->torrentToFetch())
         return;
-    }
-    if (const std::optional<TorrentRow> chosen = window_->selectedTorrent();
-        chosen && !IsTorrentRow(chosen->id, chosen->uhash)) {
-        ShowNotice(kNoticeNotATorrent, true);
-        return;
-    }
 
     const QPointer<TorrentDownloadRun> self(this);
     const QString path = window_->askTorrentFile(ProposedTorrentFileName(SelectedFilmTitle()), SaveFolder());
     if (!self || path.isEmpty())  // gone with its window while the dialog was open, or cancelled
         return;
-    const std::optional<TorrentRow> torrent = window_->selectedTorrent();
-    if (!torrent) {
-        // The list was refilled while the dialog was open.
-        ShowNotice(kNoticeSelectTorrent, true);
+    // Again: the list may have been refilled while the dialog was open.
+    const std::optional<TorrentRow> torrent = window_->torrentToFetch();
+    if (!torrent)
         return;
-    }
-    if (!IsTorrentRow(torrent->id, torrent->uhash)) {
-        ShowNotice(kNoticeNotATorrent, true);
-        return;
-    }
 
     outcome_ = Outcome::None;
     path_ = path;

@@ -27,6 +27,7 @@
 #include "app/windows/WatchlistButton.h"
 #include "app/windows/WindowKeys.h"
 #include "app/windows/WindowPlace.h"
+#include "catalogue/TorrentDownload.h"
 #include "library/FilmId.h"
 
 #include <QAction>
@@ -326,6 +327,20 @@ std::optional<TorrentRow> DetailWindow::selectedTorrent() const
     const ListModel& torrents = torrents_->rows();
     return TorrentRow{torrents.cell(row, kTorrentTitle), torrents.cell(row, kTorrentId),
                       torrents.cell(row, kTorrentUhash)};
+}
+
+std::optional<TorrentRow> DetailWindow::torrentToFetch() const
+{
+    std::optional<TorrentRow> torrent = selectedTorrent();
+    if (!torrent) {
+        ShowNotice(kNoticeSelectTorrent, true);
+        return std::nullopt;
+    }
+    if (!IsTorrentRow(torrent->id, torrent->uhash)) {
+        ShowNotice(kNoticeNotATorrent, true);
+        return std::nullopt;
+    }
+    return torrent;
 }
 
 QString DetailWindow::askTorrentFile(const QString& fileName, const QString& folder)

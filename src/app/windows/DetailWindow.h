@@ -96,6 +96,9 @@ public:
     // The torrent list's selected row: title, id and uhash as the site gave
     // them; none when no row is selected.
     std::optional<TorrentRow> selectedTorrent() const;
+    // The selected row when it names a torrent to fetch. Otherwise none, after
+    // notice 6 (no row selected) or 10 (a row that is not a torrent).
+    std::optional<TorrentRow> torrentToFetch() const;
     QCheckBox* downloadAndOpen() const { return openBox_; }      // 选择框1
     WatchlistButton* watchlistButton() const { return watch_; }  // 超级按钮_想看
     // The torrent list's popup menu: "复制磁力链接" (MagnetRun.h), "发送到客户端",
