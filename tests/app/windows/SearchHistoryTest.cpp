@@ -5,6 +5,7 @@
 #include "app/startup/Velmora.h"
 #include "app/windows/MainWindow.h"
 #include "catalogue/SiteConfig.h"
+#include "support/LibraryWindowTest.h"
 #include "support/WorkerWait.h"
 
 #include <QAbstractItemModel>
@@ -19,22 +20,8 @@
 
 namespace {
 
-class SearchHistoryTest : public ::testing::Test {
+class SearchHistoryTest : public LibraryWindowTest {
 protected:
-    void SetUp() override
-    {
-        SetSiteHosts({"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:1"});
-        Velmora::get().library().open(folder.filePath("library.sqlite"));
-        ASSERT_TRUE(WaitForWorkers());
-        window = std::make_unique<MainWindow>();
-        window->show();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Velmora::get().library().openNone();
-    }
-
     // Searches `text` (the dead site fails it; its notice is closed).
     void search(const QString& text)
     {
@@ -53,9 +40,6 @@ protected:
             texts << model->index(row, 0).data().toString();
         return texts;
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(SearchHistoryTest, SearchesAreKeptNewestFirstAndThePopupMenuClearsThem)

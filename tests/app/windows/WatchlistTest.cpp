@@ -9,6 +9,7 @@
 #include "catalogue/SiteConfig.h"
 #include "support/GuiWait.h"
 #include "support/HomePageGenerator.h"
+#include "support/LibraryWindowTest.h"
 #include "support/LoopbackServer.h"
 #include "support/WorkerWait.h"
 
@@ -26,15 +27,13 @@
 
 namespace {
 
-class WatchlistTest : public ::testing::Test {
+class WatchlistTest : public LibraryWindowTest {
 protected:
     void SetUp() override
     {
-        SetSiteHosts({"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:1"});
-        Velmora::get().library().open(folder.filePath("library.sqlite"));
-        ASSERT_TRUE(WaitForWorkers());
-        window = std::make_unique<MainWindow>();
-        window->show();
+        LibraryWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ReportList* hot = window->filmList(0);
         for (const char* id : {"11", "12"}) {
             const int row = hot->appendRow();
@@ -42,11 +41,6 @@ protected:
             hot->setCell(row, kFilmRating, "8." + std::string(id).substr(1));
             hot->setCell(row, kFilmLink, std::string("http://127.0.0.1:1/subject/") + id + ".html");
         }
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Velmora::get().library().openNone();
     }
 
     // Right-clicks the film on `row` of the hot list and chooses the
@@ -63,9 +57,6 @@ protected:
         EXPECT_TRUE(WaitForWorkers());
         return text;
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WatchlistTest, FourthTabListsTitleRatingAndDateAdded)
