@@ -2,6 +2,7 @@
 
 #include "net/InetFetch.h"
 #include "subtitles/Utf8Names.h"
+#include "text/Encodings.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -57,26 +58,8 @@ std::string EntryName(archive_entry* entry)
         return utf8;
     if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
         std::string out;
-        for (; *wide; ++wide) {
-            auto c = static_cast<uint32_t>(*wide);
-            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-                c = 0xFFFD;
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (c < 0x800) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (c >> 18));
-                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        for (; *wide; ++wide)
+            AppendUtf8(out, static_cast<uint32_t>(*wide));
         return out;
     }
     return {};

@@ -7,6 +7,7 @@
 
 #include "text/Text.h"
 
+#include <cstdint>
 #include <string>
 
 // A UTF-8 page body as text. Empty bytes give the empty text; each maximal
@@ -49,3 +50,7 @@ Text Utf16ToGbk(const std::u16string& text);
 Text Utf16ToGbk(const char16_t* units, size_t count);
 std::string GbkToUtf8(const Text& text);
 Text Utf8ToGbk(const std::string& utf8);
+
+// One Unicode code point appended to `out` as UTF-8; a surrogate or a value
+// beyond U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, uint32_t codePoint);

@@ -282,6 +282,24 @@ TEST(Utf8Gbk, RoundTrips)
     EXPECT_EQ(GbkToUtf8(""), "");
 }
 
+TEST(AppendUtf8, WritesEachLengthAndReplacesWhatIsNoCharacter)
+{
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0x41, "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x4E2D, "\xE4\xB8\xAD"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const auto& [codePoint, utf8] : cases) {
+        std::string out = "x";
+        AppendUtf8(out, codePoint);
+        EXPECT_EQ(out, std::string("x") + utf8) << std::hex << codePoint;
+    }
+}
+
 TEST(AnsiToUtf8, ConvertsEveryCharacterCompletely)
 {
     EXPECT_EQ(AnsiToUtf8("\xD6\xD0"), "\xE4\xB8\xAD");

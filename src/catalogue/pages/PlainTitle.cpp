@@ -59,27 +59,6 @@ Text WithoutTags(const Text& text)
     return out;
 }
 
-std::string Utf8Of(uint32_t codePoint)
-{
-    std::string out;
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return out;
-}
-
 struct NamedEntity {
     const char* name;
     uint32_t codePoint;
@@ -150,7 +129,13 @@ Text EntitiesDecoded(const Text& text)
         size_t length = 0;
         uint32_t codePoint = 0;
         if (text[i] == '&' && ReadEntity(text, i, length, codePoint)) {
-            out += codePoint < 0x80 ? Text(1, static_cast<char>(codePoint)) : Utf8ToGbk(Utf8Of(codePoint));
+            if (codePoint < 0x80) {
+                out += static_cast<char>(codePoint);
+            } else {
+                std::string utf8;
+                AppendUtf8(utf8, codePoint);
+                out += Utf8ToGbk(utf8);
+            }
             i += length;
             continue;
         }
