@@ -11,6 +11,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kPollMs = 1000;
+// A quiet stream is nudged after this long, then after twice as long each
+// time it stays quiet, up to the last figure.
+constexpr long kFirstNudgeMs = 20;
+constexpr long kLastNudgeMs = 1000;
 // How long the site's thread waits for more work before it ends.
 constexpr auto kLinger = std::chrono::seconds(2);
 
@@ -153,6 +157,34 @@ void FetchSharedSite::release()
     }
 }
 
+// Over HTTP/2, libcurl reads the connection for whichever stream it serves
+// and keeps frames of other streams for them; such a stream reads its share
+// only once the connection has something new to read, which at the end of
+// the answers it never has, and the call would wait for its stall limit. So a
+// stream that has moved nothing for a while is paused and at once unpaused,
+// which makes libcurl hand it what it holds for it; a stream that is merely
+// waiting for the site costs a few such nudges, fewer as it waits longer.
+void FetchSharedSite::nudgeQuiet(Clock::time_point now)
+{
+    if (protocol_ != Protocol::Multiplexed)
+        return;
+    for (Hop* hop : active_) {
+        if (!hop->stall->armed)
+            continue;
+        if (hop->nudgeAfterMs == 0 || hop->stall->last != hop->quietSince) {
+            hop->quietSince = hop->stall->last;
+            hop->nudgeAfterMs = kFirstNudgeMs;
+            hop->nudgeAt = hop->quietSince + std::chrono::milliseconds(kFirstNudgeMs);
+        }
+        if (now < hop->nudgeAt)
+            continue;
+        curl_easy_pause(hop->easy, CURLPAUSE_RECV);
+        curl_easy_pause(hop->easy, CURLPAUSE_CONT);
+        hop->nudgeAfterMs = std::min(hop->nudgeAfterMs * 2, kLastNudgeMs);
+        hop->nudgeAt = now + std::chrono::milliseconds(hop->nudgeAfterMs);
+    }
+}
+
 void FetchSharedSite::drive()
 {
     bool activity = false;  // the last wait saw an event on a connection
@@ -227,6 +259,7 @@ void FetchSharedSite::drive()
             activity = false;
             continue;
         }
+        nudgeQuiet(now);
 
         // Sleeps until network activity, libcurl's own timers, the nearest
         // stall or total limit, a new hop or a cancel switch (both wake it).
@@ -235,6 +268,8 @@ void FetchSharedSite::drive()
             for (const Hop* hop : *list) {
                 if (hop->stall->armed)
                     waitMs = std::min(waitMs, hop->stall->leftMs());
+                if (hop->nudgeAfterMs > 0)
+                    waitMs = std::min(waitMs, MsUntil(hop->nudgeAt));
                 waitMs = std::min(waitMs, MsUntil(hop->deadline));
             }
         int events = 0;

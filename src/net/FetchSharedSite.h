@@ -12,6 +12,8 @@
 // cancel switch wakes the thread, which ends that transfer alone: an HTTP/2
 // stream is reset and the connection carries on, an HTTP/1.1 connection left
 // half-read is closed. Stall and total limits are watched per transfer.
+// A stream that has been quiet for a while is nudged, so that an answer
+// already read off the connection is not left waiting (see nudgeQuiet).
 //
 // The thread runs while there is work and a short while after; the handle
 // and its idle connections outlive it until the site is dropped.
@@ -55,6 +57,10 @@ public:
         bool stalled = false;  // the stall limit ran out
         bool done = false;
         CURLcode result = CURLE_OK;
+        // The site's thread's own: when the hop was last seen to move and
+        // when it is next nudged if it stays quiet (see nudgeQuiet).
+        std::chrono::steady_clock::time_point quietSince, nudgeAt;
+        long nudgeAfterMs = 0;
     };
 
     // Runs one hop of `hop.easy` to its end, an abort, a stall or the
@@ -71,6 +77,7 @@ private:
     void finish(Hop* hop, CURLcode result);  // tell the caller
     void learn();                            // what the probe's answer says the site speaks
     void release();                          // starts held hops once that is known
+    void nudgeQuiet(std::chrono::steady_clock::time_point now);
 
     enum class Protocol { Unknown, Multiplexed, Single };
 

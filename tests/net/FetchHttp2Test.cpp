@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,6 +50,21 @@ public:
             --inSlow;
             res.set_content(std::string(200000, 's'), "text/plain");
         });
+        // Holds each request until `burst` of them are in, then answers them
+        // all at once: their DATA frames reach the client interleaved.
+        server.server().Get("/burst", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock<std::mutex> lock(burstMutex);
+            const int round = burstRound;
+            if (++burstIn == burst) {
+                burstIn = 0;
+                ++burstRound;
+                burstAllIn.notify_all();
+            } else {
+                burstAllIn.wait_for(lock, 5s, [&] { return burstRound != round; });
+            }
+            lock.unlock();
+            res.set_content(std::string(1000000, 'u'), "text/plain");
+        });
         server.server().Get("/silent", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(1500ms);
             res.set_content("late", "text/plain");
@@ -59,6 +76,9 @@ public:
     }
     LoopbackServer server;
     std::atomic<int> inSlow{0}, peakSlow{0};
+    std::mutex burstMutex;
+    std::condition_variable burstAllIn;
+    int burst = 4, burstIn = 0, burstRound = 0;
 };
 
 class FetchHttp2Test : public ::testing::Test {
@@ -117,6 +137,43 @@ TEST_F(FetchHttp2Test, ConcurrentCallsShareOneConnection)
         EXPECT_EQ(body.size(), 200000u);
     EXPECT_EQ(front->connections(12), 1u);
     EXPECT_GE(backend.peakSlow.load(), 2);  // streams in flight together
+}
+
+// Streams whose answers arrive together all end whole, round after round,
+// without waiting for the stall limit: a stream's data that came in while
+// another was being read is still delivered.
+TEST_F(FetchHttp2Test, StreamsAnsweredTogetherAllArriveAtOnce)
+{
+    auto front = Front();
+    ASSERT_EQ(InetFetch(front->url("/page")), "page");  // the site speaks HTTP/2
+    SetFetchTimeouts({10000, 3000});
+    // Busy threads delay the reading thread, so that several streams' frames
+    // wait in the socket and come in with one read.
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < 2; ++i)
+        spinners.emplace_back([&busy] {
+            while (busy.load(std::memory_order_relaxed)) {
+            }
+        });
+    struct StopSpinning {
+        std::atomic<bool>& busy;
+        std::vector<std::thread>& spinners;
+        ~StopSpinning()
+        {
+            busy = false;
+            for (auto& t : spinners)
+                t.join();
+        }
+    } stopSpinning{busy, spinners};
+    for (int round = 0; round < 40; ++round) {
+        const auto began = std::chrono::steady_clock::now();
+        const auto bodies = AtOnce(backend.burst, front->url("/burst"));
+        for (const Bytes& body : bodies)
+            ASSERT_EQ(body.size(), 1000000u) << "round " << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 2s) << "round " << round;
+    }
+    EXPECT_EQ(front->connections(), 1u);
 }
 
 // One of four streams is cancelled: it ends at once, the other three arrive
