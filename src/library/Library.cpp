@@ -230,13 +230,7 @@ bool Library::inWatchlist(const Text& filmId)
 
 std::unordered_set<Text> Library::watchlistIds()
 {
-    std::unordered_set<Text> ids;
-    read([&](SqliteDatabase& db) {
-        SqliteStatement select(db, "SELECT film_id FROM watchlist");
-        while (select.step() == SQLITE_ROW)
-            ids.insert(select.columnText(0));  // digits: the same in UTF-8 and GBK
-    });
-    return ids;
+    return textSet("SELECT film_id FROM watchlist");
 }
 
 std::optional<LibraryFilm> Library::knownFilm(const Text& filmId)
@@ -269,13 +263,7 @@ void Library::markSeen(const LibraryFilm& film)
 
 std::unordered_set<Text> Library::seenIds()
 {
-    std::unordered_set<Text> ids;
-    read([&](SqliteDatabase& db) {
-        SqliteStatement select(db, "SELECT film_id FROM seen");
-        while (select.step() == SQLITE_ROW)
-            ids.insert(select.columnText(0));  // digits: the same in UTF-8 and GBK
-    });
-    return ids;
+    return textSet("SELECT film_id FROM seen");
 }
 
 // Search history ---------------------------------------------------------------
@@ -350,13 +338,18 @@ std::vector<DownloadRecord> Library::downloads()
 
 std::unordered_set<Text> Library::downloadedTorrents()
 {
-    std::unordered_set<Text> ids;
+    return textSet("SELECT DISTINCT item_id FROM downloads WHERE kind = 'torrent'");
+}
+
+std::unordered_set<Text> Library::textSet(const char* sql)
+{
+    std::unordered_set<Text> texts;
     read([&](SqliteDatabase& db) {
-        SqliteStatement select(db, "SELECT DISTINCT item_id FROM downloads WHERE kind = 'torrent'");
+        SqliteStatement select(db, sql);
         while (select.step() == SQLITE_ROW)
-            ids.insert(Read(select.columnText(0)));
+            texts.insert(Read(select.columnText(0)));
     });
-    return ids;
+    return texts;
 }
 
 // Home lists -----------------------------------------------------------------

@@ -141,6 +141,8 @@ private:
     // or the change failed: then remembered as the problem to tell).
     bool change(const std::function<int(SqliteDatabase&)>& body);
     void read(const std::function<void(SqliteDatabase&)>& body);
+    // The first column of every row `select` gives, as texts.
+    std::unordered_set<Text> textSet(const char* select);
     explicit Library(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
